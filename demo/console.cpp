@@ -1,0 +1,229 @@
+// Console access for the demonstration, one implementation per platform.
+#include "demo/console.h"
+
+#if defined(_WIN32)
+
+#include <conio.h>
+
+void preparerSortie() {}
+
+// The Windows console reads one key without echo and without Enter itself.
+void attendreTouche() {
+    static_cast<void>(_getch());
+}
+
+#else
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+void preparerSortie() {
+    // A closed pipe then fails the write (EPIPE) instead of killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+// The key is read from the controlling terminal, not from standard input, so
+// that redirected input or output does not change the wait. The terminal is put
+// in a one-key mode for the wait, and whatever ends the wait, a key or a signal,
+// puts the user's own settings back. The signal handlers need this state, hence
+// file scope.
+int terminal = -1;
+termios reglagesUtilisateur;
+termios reglagesTouche;
+volatile std::sig_atomic_t enAttente = 0;
+
+// After the first byte of a key, the rest of it (an escape sequence, a UTF-8
+// character) arrives right behind; this is how long to wait for each further byte.
+constexpr int kSuiteMs = 100;
+
+// Signals that end the process: the terminal is restored, then the signal does
+// what it would have done. Stop and continue leave and re-enter the one-key mode.
+constexpr int kSignauxFin[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr int kSignauxPause[] = {SIGTSTP, SIGCONT};
+constexpr int kNombreSignaux = 6;
+struct sigaction anciennesActions[kNombreSignaux];
+bool installes[kNombreSignaux];
+
+void appliquer(const termios &reglages) {
+    while (tcsetattr(terminal, TCSANOW, &reglages) != 0 && errno == EINTR) {
+    }
+}
+
+void surSignalFin(int signal) {
+    if (enAttente) {
+        appliquer(reglagesUtilisateur);
+    }
+    // The signal is blocked while this handler runs: it is delivered again, with
+    // its default action, as soon as the handler returns.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void surSignalPause(int signal) {
+    const int erreur = errno;
+    if (signal == SIGTSTP) {
+        if (enAttente) {
+            appliquer(reglagesUtilisateur);
+        }
+        // Stop for real with the default action, then come back here on SIGCONT.
+        std::signal(SIGTSTP, SIG_DFL);
+        sigset_t tstp;
+        sigemptyset(&tstp);
+        sigaddset(&tstp, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+        std::raise(SIGTSTP);
+        sigprocmask(SIG_BLOCK, &tstp, nullptr);
+        struct sigaction action {};
+        action.sa_handler = surSignalPause;
+        action.sa_flags = SA_RESTART;
+        sigfillset(&action.sa_mask);
+        sigaction(SIGTSTP, &action, nullptr);
+    }
+    if (enAttente) {
+        appliquer(reglagesTouche);
+    }
+    errno = erreur;
+}
+
+void installerSignaux() {
+    int i = 0;
+    auto installer = [&i](int signal, void (*gestionnaire)(int), int options) {
+        struct sigaction action {};
+        action.sa_handler = gestionnaire;
+        action.sa_flags = options;
+        sigfillset(&action.sa_mask);
+        installes[i] = false;
+        // A signal the user chose to ignore (nohup, for one) stays ignored.
+        if (sigaction(signal, nullptr, &anciennesActions[i]) == 0 &&
+            anciennesActions[i].sa_handler != SIG_IGN) {
+            installes[i] = sigaction(signal, &action, nullptr) == 0;
+        }
+        ++i;
+    };
+    for (int signal : kSignauxFin) {
+        installer(signal, surSignalFin, 0);
+    }
+    for (int signal : kSignauxPause) {
+        installer(signal, surSignalPause, SA_RESTART);
+    }
+}
+
+void retablirSignaux() {
+    int i = 0;
+    for (int signal : kSignauxFin) {
+        if (installes[i]) {
+            sigaction(signal, &anciennesActions[i], nullptr);
+        }
+        ++i;
+    }
+    for (int signal : kSignauxPause) {
+        if (installes[i]) {
+            sigaction(signal, &anciennesActions[i], nullptr);
+        }
+        ++i;
+    }
+}
+
+// Reads one byte; with attenteMs >= 0, gives up when none comes in that time.
+// False at the end of input (a hung-up terminal) or on error.
+bool lireOctet(unsigned char &octet, int attenteMs) {
+    if (attenteMs >= 0) {
+        pollfd attente{terminal, POLLIN, 0};
+        int prets = 0;
+        do {
+            prets = poll(&attente, 1, attenteMs);
+        } while (prets < 0 && errno == EINTR);
+        if (prets <= 0) {
+            return false;
+        }
+    }
+    ssize_t lus = 0;
+    do {
+        lus = read(terminal, &octet, 1);
+    } while (lus < 0 && errno == EINTR);
+    return lus == 1;
+}
+
+// Reads the remaining bytes of a UTF-8 character whose first byte is given.
+void lireSuiteUtf8(unsigned char premier) {
+    const int suite = premier >= 0xF0 ? 3 : premier >= 0xE0 ? 2 : premier >= 0xC0 ? 1 : 0;
+    unsigned char octet = 0;
+    for (int i = 0; i < suite && lireOctet(octet, kSuiteMs); ++i) {
+    }
+}
+
+// Reads one whole key, so that nothing of it is left for the shell: a plain
+// byte, a UTF-8 character, or an escape sequence (arrows, function keys).
+void lireTouche() {
+    unsigned char octet = 0;
+    if (!lireOctet(octet, -1)) {
+        return;
+    }
+    if (octet != 0x1B) {
+        lireSuiteUtf8(octet);
+        return;
+    }
+    // Escape alone is a key too: nothing follows it.
+    if (!lireOctet(octet, kSuiteMs)) {
+        return;
+    }
+    if (octet == 'O') {
+        // SS3: F1 to F4 and keypad keys, one more byte.
+        lireOctet(octet, kSuiteMs);
+    } else if (octet == '[') {
+        // CSI: parameter and intermediate bytes, then one final byte (0x40 to 0x7E).
+        // The Linux console writes F1 to F5 as ESC [ [ and a letter.
+        if (lireOctet(octet, kSuiteMs) && octet == '[') {
+            lireOctet(octet, kSuiteMs);
+            return;
+        }
+        for (int n = 0; octet >= 0x20 && octet < 0x40 && n < 32; ++n) {
+            if (!lireOctet(octet, kSuiteMs)) {
+                return;
+            }
+        }
+    } else {
+        // Alt with a key: escape, then that key.
+        lireSuiteUtf8(octet);
+    }
+}
+
+} // namespace
+
+void attendreTouche() {
+    terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        // No controlling terminal (a service, a CI job, setsid): no console to read.
+        return;
+    }
+    if (tcgetattr(terminal, &reglagesUtilisateur) != 0) {
+        close(terminal);
+        terminal = -1;
+        return;
+    }
+    // One key: no line editing, no echo, and Ctrl-C, Ctrl-Z, Ctrl-S or Ctrl-V
+    // arrive as keys rather than acting on the terminal.
+    reglagesTouche = reglagesUtilisateur;
+    reglagesTouche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    reglagesTouche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+    reglagesTouche.c_cc[VMIN] = 1;
+    reglagesTouche.c_cc[VTIME] = 0;
+
+    installerSignaux();
+    enAttente = 1;
+    appliquer(reglagesTouche);
+    lireTouche();
+    appliquer(reglagesUtilisateur);
+    enAttente = 0;
+    retablirSignaux();
+    close(terminal);
+    terminal = -1;
+}
+
+#endif

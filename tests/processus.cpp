@@ -1,0 +1,103 @@
+#include "tests/processus.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace processus {
+
+using Horloge = std::chrono::steady_clock;
+
+pid_t demarrer(const std::string &programme, const std::vector<std::string> &arguments,
+               const std::function<void()> &preparer) {
+    std::vector<std::string> tous{programme};
+    tous.insert(tous.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (auto &a : tous) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        std::signal(SIGPIPE, SIG_DFL);
+        preparer();
+        execv(programme.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::optional<int> attendreFin(pid_t pid, std::chrono::milliseconds delai) {
+    const auto limite = Horloge::now() + delai;
+    for (;;) {
+        int statut = 0;
+        const pid_t fini = waitpid(pid, &statut, WNOHANG);
+        if (fini == pid) {
+            return statut;
+        }
+        if (fini < 0 || Horloge::now() >= limite) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void tuer(pid_t pid) {
+    kill(pid, SIGKILL);
+    int statut = 0;
+    waitpid(pid, &statut, 0);
+}
+
+namespace {
+
+std::string lireJusqua(int fd, const std::string *fin, std::chrono::milliseconds delai) {
+    const auto limite = Horloge::now() + delai;
+    std::string lu;
+    for (;;) {
+        if (fin != nullptr && lu.size() >= fin->size() &&
+            lu.compare(lu.size() - fin->size(), fin->size(), *fin) == 0) {
+            return lu;
+        }
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
+        if (reste.count() <= 0) {
+            return lu;
+        }
+        pollfd attente{fd, POLLIN, 0};
+        if (poll(&attente, 1, static_cast<int>(reste.count())) <= 0) {
+            continue;
+        }
+        char bloc[4096];
+        const ssize_t n = read(fd, bloc, sizeof bloc);
+        if (n <= 0) {
+            return lu;
+        }
+        lu.append(bloc, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+std::string lire(int fd, const std::string &fin, std::chrono::milliseconds delai) {
+    return lireJusqua(fd, &fin, delai);
+}
+
+std::string lireTout(int fd, std::chrono::milliseconds delai) {
+    return lireJusqua(fd, nullptr, delai);
+}
+
+std::string contenuFichier(const std::string &chemin) {
+    std::ifstream entree(chemin, std::ios::binary);
+    std::ostringstream texte;
+    texte << entree.rdbuf();
+    return texte.str();
+}
+
+} // namespace processus

@@ -1,0 +1,165 @@
+// The arithmetic of Vecteur, case by case: each result must be the IEEE
+// single-precision result with every product, sum and difference rounded to
+// float before it is used again.
+#include "tests/composantes.h"
+#include "vecteur/vecteur.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMax = std::numeric_limits<float>::max();
+constexpr float kMinSub = std::numeric_limits<float>::denorm_min();
+
+// Chosen so that a*b - c*d changes when the compiler fuses it into a
+// multiply-add: 0x1.001p+0 squared is 1 + 2^-11 + 2^-24, which rounds to
+// 1 + 2^-11 (a tie, to even), and 0x1.002002p+0 * 0x1.fffffcp-1 rounds to
+// 1 + 2^-11 from just below. Rounded, the two products are equal and their
+// difference is 0; fused either way, an exact rounding error survives.
+constexpr float kA = 0x1.001p+0f;
+constexpr float kB = 0x1.002002p+0f;
+constexpr float kC = 0x1.fffffcp-1f;
+constexpr float kF = 0x1.002p+0f; // 1 + 2^-11
+
+struct CasBinaire {
+    std::string nom;
+    Composantes recepteur;
+    Composantes argument;
+    Composantes attendu;
+};
+
+Vecteur vecteur(const Composantes &c) {
+    return Vecteur(c[0], c[1], c[2]);
+}
+
+TEST(Vecteur, EstUneValeurDeTroisFloats) {
+    static_assert(sizeof(Vecteur) == 3 * sizeof(float), "three floats and nothing else");
+    static_assert(std::is_trivially_copyable<Vecteur>::value, "copied as its components");
+    static_assert(!std::is_polymorphic<Vecteur>::value, "no virtual operation");
+    static_assert(std::is_same<decltype(Vecteur(0, 0, 0).produitScalaire(Vecteur(0, 0, 0))),
+                               double>::value,
+                  "the scalar product is a double");
+    const Composantes c{1.5f, -0.0f, kNaN};
+    EXPECT_TRUE(memesComposantes(composantes(vecteur(c)), c))
+        << "the constructor stores x, y, z unchanged, in order";
+    EXPECT_EQ(bits(composantes(Vecteur(0, -0.0f, 0))[1]), bits(-0.0f));
+}
+
+TEST(Vecteur, Somme) {
+    const std::vector<CasBinaire> cas = {
+        {"simple", {1, 2, 3}, {2, 0, 0}, {3, 2, 3}},
+        {"arrondi", {1, 0x1p24f, 0}, {0x1p-24f, 1, 0}, {1, 0x1p24f, 0}},
+        {"zeros signes", {-0.0f, 0.0f, -0.0f}, {-0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}},
+        {"debordement", {kMax, -kMax, 1}, {kMax, -kMax, kInf}, {kInf, -kInf, kInf}},
+        {"infinis opposes", {kInf, kNaN, 1}, {-kInf, 1, kNaN}, {kNaN, kNaN, kNaN}},
+        {"sous-normaux", {kMinSub, -kMinSub, kMinSub}, {kMinSub, kMinSub, 0}, {2 * kMinSub, 0, kMinSub}},
+    };
+    for (const auto &c : cas) {
+        const Vecteur r = vecteur(c.recepteur);
+        const Vecteur a = vecteur(c.argument);
+        EXPECT_TRUE(memesComposantes(composantes(r + a), c.attendu))
+            << c.nom << ": got " << composantes(r + a) << ", want " << c.attendu;
+        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
+        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
+    }
+}
+
+TEST(Vecteur, ProduitVectorielPrendLArgumentAGauche) {
+    const std::vector<CasBinaire> cas = {
+        // a x r, not r x a: the sign tells them apart.
+        {"base", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"demonstration", {1, 2, 3}, {2, 0, 0}, {0, -6, 4}},
+        {"paralleles", {1, 2, 3}, {2, 4, 6}, {0, 0, 0}},
+        {"sans fusion", {kB, kA, 0}, {kA, kC, 0}, {0, 0, 0}},
+        {"debordement", {kMax, kMax, 0}, {0, 0, kMax}, {-kInf, kInf, 0}},
+        {"infini fois zero", {kInf, 0, 0}, {0, 0, 1}, {0, kInf, kNaN}},
+    };
+    for (const auto &c : cas) {
+        const Vecteur r = vecteur(c.recepteur);
+        const Vecteur a = vecteur(c.argument);
+        const Composantes obtenu = composantes(r.produitVectoriel(a));
+        EXPECT_TRUE(memesComposantes(obtenu, c.attendu))
+            << c.nom << ": got " << obtenu << ", want " << c.attendu;
+        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
+        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
+    }
+}
+
+TEST(Vecteur, ProduitScalaireEnSimplePrecision) {
+    struct Cas {
+        std::string nom;
+        Composantes recepteur;
+        Composantes argument;
+        double attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"demonstration", {1, 2, 3}, {2, 0, 0}, 2.0},
+        // 2^24 + 1 rounds to 2^24 in float; a double sum would keep the 1.
+        {"somme arrondie", {0x1p24f, 1, 0}, {1, 1, 0}, 0x1p24},
+        // In order x, y, z: ((2^24 + 1) + 1) stays 2^24; z, y, x first would give 2^24 + 2.
+        {"ordre x y z", {0x1p24f, 1, 1}, {1, 1, 1}, 0x1p24},
+        // The product is rounded to float, then widened: not 0.1f * 0.1f in double.
+        {"produit arrondi", {0.1f, 0, 0}, {0.1f, 0, 0},
+         static_cast<double>(
+             static_cast<float>(static_cast<double>(0.1f) * static_cast<double>(0.1f)))},
+        // -(1 + 2^-11) + (0x1.001p+0)^2: 0 when rounded, 2^-24 when fused.
+        {"sans fusion", {-kF, kA, 0}, {1, kA, 0}, 0.0},
+        {"debordement", {kMax, 0, 0}, {2, 0, 0}, std::numeric_limits<double>::infinity()},
+        {"infini moins infini", {kInf, kInf, 0}, {1, -1, 0}, std::numeric_limits<double>::quiet_NaN()},
+        {"nan", {1, kNaN, 0}, {1, 1, 1}, std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const auto &c : cas) {
+        const Vecteur r = vecteur(c.recepteur);
+        const Vecteur a = vecteur(c.argument);
+        const double obtenu = r.produitScalaire(a);
+        EXPECT_TRUE(memeDouble(obtenu, c.attendu))
+            << c.nom << ": got " << std::hexfloat << obtenu << ", want " << c.attendu;
+        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
+        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
+    }
+    EXPECT_NE(Vecteur(0.1f, 0, 0).produitScalaire(Vecteur(0.1f, 0, 0)),
+              static_cast<double>(0.1f) * static_cast<double>(0.1f))
+        << "the result must not carry more precision than a float";
+}
+
+TEST(Vecteur, EgaliteEtInegalite) {
+    struct Cas {
+        std::string nom;
+        Composantes recepteur;
+        Composantes argument;
+        bool egaux;
+    };
+    const std::vector<Cas> cas = {
+        {"identiques", {1, 2, 3}, {1, 2, 3}, true},
+        {"x differe", {1, 2, 3}, {9, 2, 3}, false},
+        {"y differe", {1, 2, 3}, {1, 9, 3}, false},
+        {"z differe", {1, 2, 3}, {1, 2, 9}, false},
+        {"zeros de signes opposes", {0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}, true},
+        {"infinis", {kInf, -kInf, 0}, {kInf, -kInf, 0}, true},
+        {"nan en x du recepteur", {kNaN, 2, 3}, {1, 2, 3}, false},
+        {"nan en y de l'argument", {1, 2, 3}, {1, kNaN, 3}, false},
+        {"nan en z des deux", {1, 2, kNaN}, {1, 2, kNaN}, false},
+        {"plus petit ecart", {1, 2, 3}, {1, 2, 0x1.800002p+1f}, false},
+    };
+    for (const auto &c : cas) {
+        const Vecteur r = vecteur(c.recepteur);
+        const Vecteur a = vecteur(c.argument);
+        EXPECT_EQ(r == a, c.egaux) << c.nom;
+        EXPECT_EQ(a == r, c.egaux) << c.nom << " (operands swapped)";
+        EXPECT_EQ(r != a, !c.egaux) << c.nom;
+        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
+        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
+    }
+    const Vecteur avecNaN(kNaN, 0, 0);
+    EXPECT_FALSE(avecNaN == avecNaN) << "a NaN component is not equal to itself";
+    EXPECT_TRUE(avecNaN != avecNaN);
+}
+
+} // namespace

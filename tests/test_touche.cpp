@@ -1,0 +1,271 @@
+// The final key wait, driven through a pseudo-terminal that the test opens
+// and makes the demo's controlling terminal. Standard input is /dev/null and
+// standard output a pipe, so the wait can only be satisfied from the terminal.
+#include "tests/processus.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDerniereLigne = "v5 different de v3\n";
+
+bool memesReglages(const termios &a, const termios &b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// One run of the demo on a fresh pseudo-terminal, up to the point where it
+// waits for its key in one-key mode.
+class Session {
+public:
+    Session() {
+        maitre_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (maitre_ < 0 || grantpt(maitre_) != 0 || unlockpt(maitre_) != 0) {
+            return;
+        }
+        const std::string chemin = ptsname(maitre_);
+        esclave_ = open(chemin.c_str(), O_RDWR | O_NOCTTY);
+        if (esclave_ < 0 || tcgetattr(esclave_, &avant_) != 0) {
+            return;
+        }
+        int sortie[2];
+        if (pipe(sortie) != 0) {
+            return;
+        }
+        pid_ = processus::demarrer(VECTEUR_DEMO, {}, [&] {
+            // The first terminal a session leader opens becomes its controlling one.
+            const int terminal = open(chemin.c_str(), O_RDWR);
+            ioctl(terminal, TIOCSCTTY, 0);
+            close(terminal);
+            const int nul = open("/dev/null", O_RDWR);
+            dup2(nul, 0);
+            dup2(nul, 2);
+            close(nul);
+            dup2(sortie[1], 1);
+            close(sortie[0]);
+            close(sortie[1]);
+            close(maitre_);
+            close(esclave_);
+            const rlimit sansCore{0, 0};
+            setrlimit(RLIMIT_CORE, &sansCore);
+        });
+        close(sortie[1]);
+        sortie_ = sortie[0];
+        texte_ = processus::lire(sortie_, kDerniereLigne, 10s);
+        const auto limite = std::chrono::steady_clock::now() + 10s;
+        termios maintenant{};
+        while (std::chrono::steady_clock::now() < limite) {
+            if (tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0) {
+                enAttente_ = true;
+                break;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    ~Session() {
+        if (pid_ > 0 && !fini_) {
+            processus::tuer(pid_);
+        }
+        for (int fd : {maitre_, esclave_, sortie_}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // The demo wrote its whole text and put the terminal in one-key mode.
+    bool enAttente() const {
+        return enAttente_;
+    }
+    const std::string &texte() const {
+        return texte_;
+    }
+    pid_t pid() const {
+        return pid_;
+    }
+
+    void taper(const std::string &octets) const {
+        ASSERT_EQ(write(maitre_, octets.data(), octets.size()),
+                  static_cast<ssize_t>(octets.size()));
+    }
+
+    std::optional<int> fin(std::chrono::milliseconds delai) {
+        auto statut = processus::attendreFin(pid_, delai);
+        fini_ = statut.has_value();
+        return statut;
+    }
+
+    // The terminal's settings are the ones it had before the demo started.
+    bool reglagesRestaures() const {
+        termios apres{};
+        return tcgetattr(esclave_, &apres) == 0 && memesReglages(avant_, apres);
+    }
+
+    // Whatever is still in the terminal's input queue, that a shell would read next.
+    std::string resteEnEntree() const {
+        termios brut = avant_;
+        brut.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        brut.c_cc[VMIN] = 0;
+        brut.c_cc[VTIME] = 0;
+        tcsetattr(esclave_, TCSANOW, &brut);
+        std::string reste;
+        char bloc[256];
+        ssize_t n = 0;
+        while ((n = read(esclave_, bloc, sizeof bloc)) > 0) {
+            reste.append(bloc, static_cast<std::size_t>(n));
+        }
+        tcsetattr(esclave_, TCSANOW, &avant_);
+        return reste;
+    }
+
+    // What the terminal showed: with echo on, the typed key would appear here.
+    std::string ecran() const {
+        return processus::lireTout(maitre_, 100ms);
+    }
+
+private:
+    int maitre_ = -1;
+    int esclave_ = -1;
+    int sortie_ = -1;
+    pid_t pid_ = -1;
+    termios avant_{};
+    std::string texte_;
+    bool enAttente_ = false;
+    bool fini_ = false;
+};
+
+std::string visible(const std::string &octets) {
+    std::ostringstream os;
+    for (unsigned char c : octets) {
+        if (c >= 0x20 && c < 0x7F) {
+            os << c;
+        } else {
+            os << "\\x" << std::hex << static_cast<int>(c) << std::dec;
+        }
+    }
+    return os.str();
+}
+
+TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
+    Session session;
+    ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+    EXPECT_EQ(session.texte(), processus::contenuFichier(VECTEUR_FIXTURES "/demo.txt"))
+        << "the whole demo text comes before the wait";
+    EXPECT_FALSE(session.fin(300ms).has_value()) << "the demo ended without a key";
+#if defined(__linux__)
+    // Blocked in read(2), and not waking up: a polling loop would be caught
+    // either in another system call or by its growing count of context switches.
+    const auto lire = [&](const std::string &nom) {
+        std::ifstream f("/proc/" + std::to_string(session.pid()) + "/" + nom);
+        std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        return texte;
+    };
+    const auto commutations = [&] {
+        const std::string etat = lire("status");
+        const auto pos = etat.find("voluntary_ctxt_switches:");
+        return pos == std::string::npos ? std::string() : etat.substr(pos, etat.find('\n', pos) - pos);
+    };
+    const std::string avant = commutations();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(commutations(), avant);
+    EXPECT_FALSE(avant.empty());
+    const std::string appel = lire("syscall");
+    EXPECT_EQ(std::strtol(appel.c_str(), nullptr, 10), static_cast<long>(SYS_read))
+        << "/proc/<pid>/syscall: " << appel;
+#endif
+    session.taper("a");
+    const auto statut = session.fin(5s);
+    ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0);
+    EXPECT_TRUE(session.reglagesRestaures());
+}
+
+// Any key ends the wait with status 0, leaves no byte of itself for the shell
+// and is not echoed, whatever number of bytes the terminal sends for it.
+TEST(AttenteTouche, ToutesLesTouches) {
+    const std::vector<std::pair<const char *, std::string>> touches = {
+        {"letter", "q"},
+        {"Enter", "\r"},
+        {"Ctrl-C", "\x03"},
+        {"Ctrl-D", "\x04"},
+        {"Ctrl-Z", "\x1a"},
+        {"Ctrl-S", "\x13"},
+        {"Ctrl-backslash", "\x1c"},
+        {"Escape", "\x1b"},
+        {"arrow up", "\x1b[A"},
+        {"arrow up, application mode", "\x1bOA"},
+        {"F1", "\x1bOP"},
+        {"F5", "\x1b[15~"},
+        {"Shift-F6", "\x1b[17;2~"},
+        {"Ctrl-arrow right", "\x1b[1;5C"},
+        {"F1 on the Linux console", "\x1b[[A"},
+        {"Alt-x", "\x1bx"},
+        {"e acute in UTF-8", "\xc3\xa9"},
+        {"euro sign in UTF-8", "\xe2\x82\xac"},
+        {"emoji in UTF-8", "\xf0\x9f\x98\x80"},
+    };
+    for (const auto &[nom, octets] : touches) {
+        SCOPED_TRACE(nom);
+        Session session;
+        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+        session.taper(octets);
+        const auto statut = session.fin(5s);
+        ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+        EXPECT_TRUE(session.reglagesRestaures());
+        EXPECT_EQ(visible(session.resteEnEntree()), "") << "bytes left for the shell";
+        EXPECT_EQ(visible(session.ecran()), "") << "the key was echoed";
+    }
+}
+
+// A signal from outside ends the wait as that signal would end any program,
+// and the terminal gets its settings back first.
+TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Session session;
+        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+        ASSERT_EQ(kill(session.pid(), signal), 0);
+        const auto statut = session.fin(5s);
+        ASSERT_TRUE(statut.has_value()) << "the signal did not end the wait";
+        EXPECT_TRUE(WIFSIGNALED(*statut) && WTERMSIG(*statut) == signal)
+            << "wait status " << *statut;
+        EXPECT_TRUE(session.reglagesRestaures());
+    }
+}
+
+// Two keys typed together: the first ends the wait, the second stays for the shell.
+TEST(AttenteTouche, LaToucheSuivanteResteAuShell) {
+    Session session;
+    ASSERT_TRUE(session.enAttente());
+    session.taper("\x1b[Bz");
+    const auto statut = session.fin(5s);
+    ASSERT_TRUE(statut.has_value());
+    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0);
+    EXPECT_EQ(visible(session.resteEnEntree()), "z");
+}
+
+} // namespace
