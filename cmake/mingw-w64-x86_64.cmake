@@ -1,0 +1,31 @@
+# Cross-builds the Windows console program from Linux with mingw-w64
+# (Debian/Ubuntu: g++-mingw-w64-x86-64-posix). Programs built this way run
+# here under Wine, which CTest uses as the emulator for the tests.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(VECTEUR_MINGW_PREFIX x86_64-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-gcc-posix ${VECTEUR_MINGW_PREFIX}-gcc)
+find_program(CMAKE_CXX_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-g++-posix ${VECTEUR_MINGW_PREFIX}-g++)
+find_program(CMAKE_RC_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-windres)
+if(NOT CMAKE_CXX_COMPILER)
+    message(FATAL_ERROR "mingw-w64 not found. On Debian or Ubuntu: sudo apt-get install g++-mingw-w64-x86-64-posix")
+endif()
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VECTEUR_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Every program is one self-contained .exe: the C++ runtime, libgcc and
+# winpthread are linked in, so nothing but Windows' own DLLs is needed.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+
+# Wine runs the test programs, quietly, in a prefix of this build's own.
+find_program(VECTEUR_WINE NAMES wine wine64)
+if(VECTEUR_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${VECTEUR_WINE})
+endif()

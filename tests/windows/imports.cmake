@@ -1,0 +1,23 @@
+# Fails unless the .exe imports only DLLs that every Windows has: KERNEL32 and
+# the C runtime (msvcrt, or the UCRT and its api-ms-win-crt-* forwarders).
+# usage: cmake -DOBJDUMP=... -DEXE=... -P imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE entetes RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${code}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lignes "${entetes}")
+if(NOT lignes)
+    message(FATAL_ERROR "no import table found in ${EXE}")
+endif()
+set(refusees "")
+foreach(ligne IN LISTS lignes)
+    string(REPLACE "DLL Name: " "" dll "${ligne}")
+    string(TOLOWER "${dll}" nom)
+    message(STATUS "imports ${dll}")
+    if(NOT nom MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+        list(APPEND refusees ${dll})
+    endif()
+endforeach()
+if(refusees)
+    message(FATAL_ERROR "${EXE} needs DLLs that a plain Windows does not have: ${refusees}")
+endif()

@@ -1,0 +1,33 @@
+# Cross-builds the Windows program with the windows-x64 presets and runs its
+# tests under Wine, as one test of the native suite. Without mingw-w64 or Wine
+# the Windows tests are skipped with a message that says what to install; in
+# CI (CI set in the environment) that is a failure instead.
+# usage: cmake -DSOURCE_DIR=... -P suite.cmake
+set(manque "")
+find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+if(NOT MINGW_CXX)
+    list(APPEND manque g++-mingw-w64-x86-64-posix)
+endif()
+find_program(WINE NAMES wine wine64)
+if(NOT WINE)
+    list(APPEND manque wine wine64)
+endif()
+find_program(PYTHON NAMES python3)
+if(NOT PYTHON)
+    list(APPEND manque python3)
+endif()
+if(manque)
+    list(JOIN manque " " paquets)
+    set(installer "install ${paquets} (Debian/Ubuntu: sudo apt-get install ${paquets})")
+    if("$ENV{CI}" STREQUAL "" OR "$ENV{CI}" STREQUAL "false")
+        message("Windows tests skipped: ${installer}")
+        return()
+    endif()
+    message(FATAL_ERROR "The Windows tests must run in CI but cannot: ${installer}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --workflow --preset windows-x64
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the Windows build or its tests failed (${code})")
+endif()
