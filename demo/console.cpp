@@ -1,5 +1,5 @@
 // Console access for the demonstration, one implementation per platform.
-#include "demo/console.h"
+#include "console.h"
 
 #if defined(_WIN32)
 
@@ -14,16 +14,17 @@ void attendreTouche() {
 
 #else
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
 void preparerSortie() {
     // A closed pipe then fails the write (EPIPE) instead of killing the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 namespace {
@@ -61,8 +62,8 @@ void surSignalFin(int signal) {
     }
     // The signal is blocked while this handler runs: it is delivered again, with
     // its default action, as soon as the handler returns.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    static_cast<void>(std::signal(signal, SIG_DFL));
+    static_cast<void>(std::raise(signal));
 }
 
 void surSignalPause(int signal) {
@@ -72,12 +73,12 @@ void surSignalPause(int signal) {
             appliquer(reglagesUtilisateur);
         }
         // Stop for real with the default action, then come back here on SIGCONT.
-        std::signal(SIGTSTP, SIG_DFL);
+        static_cast<void>(std::signal(SIGTSTP, SIG_DFL));
         sigset_t tstp;
         sigemptyset(&tstp);
         sigaddset(&tstp, SIGTSTP);
         sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-        std::raise(SIGTSTP);
+        static_cast<void>(std::raise(SIGTSTP));
         sigprocmask(SIG_BLOCK, &tstp, nullptr);
         struct sigaction action {};
         action.sa_handler = surSignalPause;

@@ -1,6 +1,6 @@
 // The Vecteur demonstration: a fixed script of vectors and operations written
 // to standard output, then one key press to end it. Arguments are ignored.
-#include "demo/console.h"
+#include "console.h"
 #include "vecteur/vecteur.h"
 
 #include <iostream>

@@ -1,13 +1,14 @@
-#include "tests/processus.h"
+#include "processus.h"
 
-#include <csignal>
-#include <fstream>
-#include <sstream>
-#include <cstdlib>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace processus {
 
@@ -18,6 +19,7 @@ pid_t demarrer(const std::string &programme, const std::vector<std::string> &arg
     std::vector<std::string> tous{programme};
     tous.insert(tous.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
+    argv.reserve(tous.size() + 1);
     for (auto &a : tous) {
         argv.push_back(a.data());
     }
@@ -26,7 +28,7 @@ pid_t demarrer(const std::string &programme, const std::vector<std::string> &arg
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        std::signal(SIGPIPE, SIG_DFL);
+        static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
         preparer();
         execv(programme.c_str(), argv.data());
         _exit(127);

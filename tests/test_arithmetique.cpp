@@ -1,7 +1,7 @@
 // The arithmetic of Vecteur, case by case: each result must be the IEEE
 // single-precision result with every product, sum and difference rounded to
 // float before it is used again.
-#include "tests/composantes.h"
+#include "composantes.h"
 #include "vecteur/vecteur.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +43,9 @@ TEST(Vecteur, EstUneValeurDeTroisFloats) {
     static_assert(sizeof(Vecteur) == 3 * sizeof(float), "three floats and nothing else");
     static_assert(std::is_trivially_copyable<Vecteur>::value, "copied as its components");
     static_assert(!std::is_polymorphic<Vecteur>::value, "no virtual operation");
-    static_assert(std::is_same<decltype(Vecteur(0, 0, 0).produitScalaire(Vecteur(0, 0, 0))),
-                               double>::value,
-                  "the scalar product is a double");
+    static_assert(
+        std::is_same<decltype(Vecteur(0, 0, 0).produitScalaire(Vecteur(0, 0, 0))), double>::value,
+        "the scalar product is a double");
     const Composantes c{1.5f, -0.0f, kNaN};
     EXPECT_TRUE(memesComposantes(composantes(vecteur(c)), c))
         << "the constructor stores x, y, z unchanged, in order";
@@ -59,7 +59,10 @@ TEST(Vecteur, Somme) {
         {"zeros signes", {-0.0f, 0.0f, -0.0f}, {-0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}},
         {"debordement", {kMax, -kMax, 1}, {kMax, -kMax, kInf}, {kInf, -kInf, kInf}},
         {"infinis opposes", {kInf, kNaN, 1}, {-kInf, 1, kNaN}, {kNaN, kNaN, kNaN}},
-        {"sous-normaux", {kMinSub, -kMinSub, kMinSub}, {kMinSub, kMinSub, 0}, {2 * kMinSub, 0, kMinSub}},
+        {"sous-normaux",
+         {kMinSub, -kMinSub, kMinSub},
+         {kMinSub, kMinSub, 0},
+         {2 * kMinSub, 0, kMinSub}},
     };
     for (const auto &c : cas) {
         const Vecteur r = vecteur(c.recepteur);
@@ -106,13 +109,18 @@ TEST(Vecteur, ProduitScalaireEnSimplePrecision) {
         // In order x, y, z: ((2^24 + 1) + 1) stays 2^24; z, y, x first would give 2^24 + 2.
         {"ordre x y z", {0x1p24f, 1, 1}, {1, 1, 1}, 0x1p24},
         // The product is rounded to float, then widened: not 0.1f * 0.1f in double.
-        {"produit arrondi", {0.1f, 0, 0}, {0.1f, 0, 0},
+        {"produit arrondi",
+         {0.1f, 0, 0},
+         {0.1f, 0, 0},
          static_cast<double>(
              static_cast<float>(static_cast<double>(0.1f) * static_cast<double>(0.1f)))},
         // -(1 + 2^-11) + (0x1.001p+0)^2: 0 when rounded, 2^-24 when fused.
         {"sans fusion", {-kF, kA, 0}, {1, kA, 0}, 0.0},
         {"debordement", {kMax, 0, 0}, {2, 0, 0}, std::numeric_limits<double>::infinity()},
-        {"infini moins infini", {kInf, kInf, 0}, {1, -1, 0}, std::numeric_limits<double>::quiet_NaN()},
+        {"infini moins infini",
+         {kInf, kInf, 0},
+         {1, -1, 0},
+         std::numeric_limits<double>::quiet_NaN()},
         {"nan", {1, kNaN, 0}, {1, 1, 1}, std::numeric_limits<double>::quiet_NaN()},
     };
     for (const auto &c : cas) {

@@ -2,19 +2,19 @@
 // output, and exit status 0 whatever the arguments and whatever becomes of
 // standard output. Each run is in a session without a terminal, where the
 // final key wait has no console and returns at once.
-#include "tests/processus.h"
+#include "processus.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -87,7 +87,7 @@ TEST(Demonstration, SortieVersUnFichier) {
     close(fd);
     const auto statut = processus::attendreFin(pid, 10s);
     const std::string contenu = processus::contenuFichier(chemin);
-    std::remove(chemin);
+    static_cast<void>(std::remove(chemin));
     ASSERT_TRUE(statut.has_value()) << "the demo did not end";
     EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << decrire(*statut);
     EXPECT_EQ(contenu, sortieAttendue());

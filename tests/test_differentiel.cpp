@@ -7,7 +7,7 @@
 //
 // The seed is fixed so that runs repeat; VECTEUR_SEED=<n> in the environment
 // picks another one. A failure prints the seed and the operands.
-#include "tests/composantes.h"
+#include "composantes.h"
 #include "vecteur/vecteur.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +88,9 @@ TEST(Differentiel, ToutesLesOperationsAuBitPres) {
         operandes << "draw " << i << ": receiver " << r << ", argument " << a;
 
         const Composantes attenduSomme{somme(a[0], r[0]), somme(a[1], r[1]), somme(a[2], r[2])};
-        const Composantes attenduVectoriel{
-            difference(produit(a[1], r[2]), produit(r[1], a[2])),
-            difference(produit(r[0], a[2]), produit(a[0], r[2])),
-            difference(produit(a[0], r[1]), produit(r[0], a[1]))};
+        const Composantes attenduVectoriel{difference(produit(a[1], r[2]), produit(r[1], a[2])),
+                                           difference(produit(r[0], a[2]), produit(a[0], r[2])),
+                                           difference(produit(a[0], r[1]), produit(r[0], a[1]))};
         float p = produit(a[0], r[0]);
         p = somme(p, produit(a[1], r[1]));
         p = somme(p, produit(a[2], r[2]));

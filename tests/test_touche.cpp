@@ -1,25 +1,25 @@
 // The final key wait, driven through a pseudo-terminal that the test opens
 // and makes the demo's controlling terminal. Standard input is /dev/null and
 // standard output a pipe, so the wait can only be satisfied from the terminal.
-#include "tests/processus.h"
+#include "processus.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,7 +186,8 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     const auto commutations = [&] {
         const std::string etat = lire("status");
         const auto pos = etat.find("voluntary_ctxt_switches:");
-        return pos == std::string::npos ? std::string() : etat.substr(pos, etat.find('\n', pos) - pos);
+        return pos == std::string::npos ? std::string()
+                                        : etat.substr(pos, etat.find('\n', pos) - pos);
     };
     const std::string avant = commutations();
     std::this_thread::sleep_for(500ms);
