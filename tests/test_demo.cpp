@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,7 +77,8 @@ TEST(Demonstration, EcritLeTexteExactEtSortAvecZero) {
 }
 
 TEST(Demonstration, SortieVersUnFichier) {
-    char chemin[] = "/tmp/vecteur-demo-XXXXXX";
+    std::string modele = (std::filesystem::temp_directory_path() / "vecteur-demo-XXXXXX").string();
+    char *chemin = modele.data();
     const int fd = mkstemp(chemin);
     ASSERT_GE(fd, 0);
     const pid_t pid = processus::demarrer(VECTEUR_DEMO, {}, [&] {
