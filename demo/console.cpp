@@ -21,6 +21,7 @@ void attendreTouche() {
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 void preparerSortie() {
     // A closed pipe then fails the write (EPIPE) instead of killing the process.
@@ -43,17 +44,40 @@ volatile std::sig_atomic_t enAttente = 0;
 // character) arrives right behind; this is how long to wait for each further byte.
 constexpr int kSuiteMs = 100;
 
-// Signals that end the process: the terminal is restored, then the signal does
-// what it would have done. Stop and continue leave and re-enter the one-key mode.
-constexpr int kSignauxFin[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr int kSignauxPause[] = {SIGTSTP, SIGCONT};
-constexpr int kNombreSignaux = 6;
-struct sigaction anciennesActions[kNombreSignaux];
-bool installes[kNombreSignaux];
+void surSignalFin(int signal);
+void surSignalPause(int signal);
+
+// The signals the wait handles. Those that end the process restore the terminal,
+// then do what they would have done; stop and continue leave and re-enter the
+// one-key mode.
+struct Gestion {
+    int signal;
+    void (*gestionnaire)(int);
+    int options;
+};
+constexpr Gestion kGestions[] = {
+    {SIGHUP, surSignalFin, 0},
+    {SIGINT, surSignalFin, 0},
+    {SIGQUIT, surSignalFin, 0},
+    {SIGTERM, surSignalFin, 0},
+    {SIGTSTP, surSignalPause, SA_RESTART},
+    {SIGCONT, surSignalPause, SA_RESTART},
+};
+constexpr std::size_t kNombreGestions = sizeof kGestions / sizeof kGestions[0];
+struct sigaction anciennesActions[kNombreGestions];
+bool installes[kNombreGestions];
 
 void appliquer(const termios &reglages) {
     while (tcsetattr(terminal, TCSANOW, &reglages) != 0 && errno == EINTR) {
     }
+}
+
+bool installer(const Gestion &gestion) {
+    struct sigaction action {};
+    action.sa_handler = gestion.gestionnaire;
+    action.sa_flags = gestion.options;
+    sigfillset(&action.sa_mask);
+    return sigaction(gestion.signal, &action, nullptr) == 0;
 }
 
 void surSignalFin(int signal) {
@@ -80,11 +104,7 @@ void surSignalPause(int signal) {
         sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
         static_cast<void>(std::raise(SIGTSTP));
         sigprocmask(SIG_BLOCK, &tstp, nullptr);
-        struct sigaction action {};
-        action.sa_handler = surSignalPause;
-        action.sa_flags = SA_RESTART;
-        sigfillset(&action.sa_mask);
-        sigaction(SIGTSTP, &action, nullptr);
+        installer({SIGTSTP, surSignalPause, SA_RESTART});
     }
     if (enAttente) {
         appliquer(reglagesTouche);
@@ -93,41 +113,18 @@ void surSignalPause(int signal) {
 }
 
 void installerSignaux() {
-    int i = 0;
-    auto installer = [&i](int signal, void (*gestionnaire)(int), int options) {
-        struct sigaction action {};
-        action.sa_handler = gestionnaire;
-        action.sa_flags = options;
-        sigfillset(&action.sa_mask);
-        installes[i] = false;
+    for (std::size_t i = 0; i < kNombreGestions; ++i) {
         // A signal the user chose to ignore (nohup, for one) stays ignored.
-        if (sigaction(signal, nullptr, &anciennesActions[i]) == 0 &&
-            anciennesActions[i].sa_handler != SIG_IGN) {
-            installes[i] = sigaction(signal, &action, nullptr) == 0;
-        }
-        ++i;
-    };
-    for (int signal : kSignauxFin) {
-        installer(signal, surSignalFin, 0);
-    }
-    for (int signal : kSignauxPause) {
-        installer(signal, surSignalPause, SA_RESTART);
+        installes[i] = sigaction(kGestions[i].signal, nullptr, &anciennesActions[i]) == 0 &&
+                       anciennesActions[i].sa_handler != SIG_IGN && installer(kGestions[i]);
     }
 }
 
 void retablirSignaux() {
-    int i = 0;
-    for (int signal : kSignauxFin) {
+    for (std::size_t i = 0; i < kNombreGestions; ++i) {
         if (installes[i]) {
-            sigaction(signal, &anciennesActions[i], nullptr);
+            sigaction(kGestions[i].signal, &anciennesActions[i], nullptr);
         }
-        ++i;
-    }
-    for (int signal : kSignauxPause) {
-        if (installes[i]) {
-            sigaction(signal, &anciennesActions[i], nullptr);
-        }
-        ++i;
     }
 }
 

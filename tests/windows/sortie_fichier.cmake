@@ -2,11 +2,26 @@
 # terminal, standard input from /dev/null) and its output sent to a file. The
 # file must hold the expected text with Windows line ends (CR LF), and the
 # program must end by itself with status 0.
-# usage: cmake -DWINE=... -DWINEPREFIX=... -DEXE=... -DFIXTURE=... -DOUT=... -P sortie_fichier.cmake
+# usage: cmake -DFIXTURE=... -DOUT=... -P sortie_fichier.cmake <emulator and program...>
+# The command is everything after the script's own name, which follows -P.
+set(commande "")
+set(script_vu FALSE)
+math(EXPR dernier "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${dernier})
+    math(EXPR precedent "${i} - 1")
+    if(script_vu)
+        list(APPEND commande "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${precedent} STREQUAL "-P")
+        set(script_vu TRUE)
+    endif()
+endforeach()
+if(NOT commande)
+    message(FATAL_ERROR "no program to run")
+endif()
+
 find_program(SETSID setsid REQUIRED)
 execute_process(
-    COMMAND ${SETSID} --wait ${CMAKE_COMMAND} -E env WINEPREFIX=${WINEPREFIX} WINEDEBUG=-all
-            ${WINE} ${EXE} un deux
+    COMMAND ${SETSID} --wait ${commande} un deux
     INPUT_FILE /dev/null
     OUTPUT_FILE ${OUT}
     RESULT_VARIABLE code
