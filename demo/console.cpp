@@ -33,97 +33,221 @@ namespace {
 // The key is read from the controlling terminal, not from standard input, so
 // that redirected input or output does not change the wait. The terminal is put
 // in a one-key mode for the wait, and whatever ends the wait, a key or a signal,
-// puts the user's own settings back. The signal handlers need this state, hence
-// file scope.
+// puts the user's own settings back.
+//
+// The terminal belongs to the shell's foreground job: its settings are read and
+// written only while this process group is that job. In the background the wait
+// stops as any terminal program does (SIGTTOU, SIGTTIN) until the shell brings it
+// back, and every write of the settings is made with SIGTTOU at its default
+// action and unblocked, so that a write the kernel sees coming from the
+// background stops the process instead of going through.
+//
+// The signal handlers need this state, hence file scope. `modifie` is set while
+// the terminal may hold the one-key mode made from `reglagesUtilisateur`; those
+// settings are only written while it is clear, and only read while it is set.
 int terminal = -1;
 termios reglagesUtilisateur;
-termios reglagesTouche;
+volatile std::sig_atomic_t modifie = 0;
 volatile std::sig_atomic_t enAttente = 0;
 
 // After the first byte of a key, the rest of it (an escape sequence, a UTF-8
-// character) arrives right behind; this is how long to wait for each further byte.
-constexpr int kSuiteMs = 100;
+// character) follows at once from a local terminal, but a remote session can
+// split it. This is how long to wait for each further byte: the half second
+// that line editors and terminal multiplexers allow to tell a lone Escape from
+// the start of a sequence.
+constexpr int kSuiteMs = 500;
 
-void surSignalFin(int signal);
-void surSignalPause(int signal);
+bool premierPlan() {
+    const pid_t groupe = tcgetpgrp(terminal);
+    return groupe > 0 && groupe == getpgrp();
+}
 
-// The signals the wait handles. Those that end the process restore the terminal,
-// then do what they would have done; stop and continue leave and re-enter the
-// one-key mode.
-struct Gestion {
-    int signal;
-    void (*gestionnaire)(int);
-    int options;
-};
-constexpr Gestion kGestions[] = {
-    {SIGHUP, surSignalFin, 0},
-    {SIGINT, surSignalFin, 0},
-    {SIGQUIT, surSignalFin, 0},
-    {SIGTERM, surSignalFin, 0},
-    {SIGTSTP, surSignalPause, SA_RESTART},
-    {SIGCONT, surSignalPause, SA_RESTART},
-};
-constexpr std::size_t kNombreGestions = sizeof kGestions / sizeof kGestions[0];
-struct sigaction anciennesActions[kNombreGestions];
-bool installes[kNombreGestions];
+// Writes the terminal's settings. A background process group that does this is
+// stopped by the kernel (SIGTTOU) and the write is made, or stopped again, once
+// it is continued; a handler blocks every signal, hence the explicit unblock.
+bool ecrire(const termios &reglages) {
+    sigset_t ttou;
+    sigset_t avant;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &ttou, &avant);
+    int resultat = 0;
+    while ((resultat = tcsetattr(terminal, TCSANOW, &reglages)) != 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    return resultat == 0;
+}
 
-void appliquer(const termios &reglages) {
-    while (tcsetattr(terminal, TCSANOW, &reglages) != 0 && errno == EINTR) {
+// Puts the user's settings back if this process changed them, from the
+// foreground only: in the background the shell has the terminal, with its own
+// settings.
+void restaurer() {
+    if (modifie != 0 && premierPlan() && ecrire(reglagesUtilisateur)) {
+        modifie = 0;
     }
 }
 
-bool installer(const Gestion &gestion) {
-    struct sigaction action {};
-    action.sa_handler = gestion.gestionnaire;
-    action.sa_flags = gestion.options;
-    sigfillset(&action.sa_mask);
-    return sigaction(gestion.signal, &action, nullptr) == 0;
+// Enters the one-key mode if the process group is in the foreground; false if
+// it is not. The user's settings are read the first time, and again after a
+// stop that put them back (the user may have changed them meanwhile); after a
+// stop that could not put them back (SIGSTOP), the saved ones stay.
+bool entrer() {
+    if (!premierPlan()) {
+        return false;
+    }
+    if (modifie == 0) {
+        termios lus{};
+        // Checked again after the read: a group moved to the background in
+        // between would have read the shell's settings.
+        if (tcgetattr(terminal, &lus) != 0 || !premierPlan()) {
+            return false;
+        }
+        reglagesUtilisateur = lus;
+        modifie = 1;
+    }
+    // One key: no line editing, no echo, Ctrl-C, Ctrl-Z, Ctrl-S or Ctrl-V arrive
+    // as keys rather than acting on the terminal, and all eight bits of a byte.
+    termios touche = reglagesUtilisateur;
+    touche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    touche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+    touche.c_cc[VMIN] = 1;
+    touche.c_cc[VTIME] = 0;
+    return ecrire(touche);
 }
+
+// Every signal whose default action ends the process. Each one that is at its
+// default action when the wait starts gets a handler that puts the terminal
+// back, then ends the process with the default action (same wait status, core
+// dump included). One that is ignored (nohup) or handled by someone else stays
+// so. The faults (SIGSEGV and its kind) are in the list: a fault during the wait
+// should not leave the user's terminal raw either, and the re-raised default
+// action still ends the process with that signal and its core dump.
+constexpr int kSignauxFin[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
+};
+
+// The actions found when the wait started, by signal number, and whether this
+// program replaced them.
+constexpr int kSignaux = 128;
+struct sigaction anciennesActions[kSignaux];
+bool remplaces[kSignaux];
 
 void surSignalFin(int signal) {
-    if (enAttente) {
-        appliquer(reglagesUtilisateur);
-    }
-    // The signal is blocked while this handler runs: it is delivered again, with
-    // its default action, as soon as the handler returns.
+    restaurer();
     static_cast<void>(std::signal(signal, SIG_DFL));
+    sigset_t seul;
+    sigemptyset(&seul);
+    sigaddset(&seul, signal);
+    sigprocmask(SIG_UNBLOCK, &seul, nullptr);
     static_cast<void>(std::raise(signal));
 }
 
-void surSignalPause(int signal) {
+void surReprise(int /*signal*/) {
     const int erreur = errno;
-    if (signal == SIGTSTP) {
-        if (enAttente) {
-            appliquer(reglagesUtilisateur);
-        }
-        // Stop for real with the default action, then come back here on SIGCONT.
-        static_cast<void>(std::signal(SIGTSTP, SIG_DFL));
-        sigset_t tstp;
-        sigemptyset(&tstp);
-        sigaddset(&tstp, SIGTSTP);
-        sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-        static_cast<void>(std::raise(SIGTSTP));
-        sigprocmask(SIG_BLOCK, &tstp, nullptr);
-        installer({SIGTSTP, surSignalPause, SA_RESTART});
-    }
-    if (enAttente) {
-        appliquer(reglagesTouche);
+    // Continued in the foreground: back to the one-key mode. In the background
+    // the terminal is left alone; the next read stops the process again.
+    if (enAttente != 0) {
+        static_cast<void>(entrer());
     }
     errno = erreur;
 }
 
-void installerSignaux() {
-    for (std::size_t i = 0; i < kNombreGestions; ++i) {
-        // A signal the user chose to ignore (nohup, for one) stays ignored.
-        installes[i] = sigaction(kGestions[i].signal, nullptr, &anciennesActions[i]) == 0 &&
-                       anciennesActions[i].sa_handler != SIG_IGN && installer(kGestions[i]);
+void installer(int signal, void (*gestionnaire)(int), int options, bool bloquerTout);
+
+void surArret(int signal) {
+    const int erreur = errno;
+    restaurer();
+    // Stop for real with the default action, so that the shell sees SIGTSTP.
+    static_cast<void>(std::signal(signal, SIG_DFL));
+    sigset_t seul;
+    sigemptyset(&seul);
+    sigaddset(&seul, signal);
+    sigprocmask(SIG_UNBLOCK, &seul, nullptr);
+    static_cast<void>(std::raise(signal));
+    sigprocmask(SIG_BLOCK, &seul, nullptr);
+    installer(signal, surArret, SA_RESTART, false);
+    // An orphaned process group is not stopped: the wait goes on at once.
+    surReprise(signal);
+    errno = erreur;
+}
+
+// The handlers that end the process block every other signal. Those for stop
+// and continue block only each other, so that an ending signal still ends a
+// process that the kernel stops again while it tries to re-enter the one-key
+// mode from the background.
+void installer(int signal, void (*gestionnaire)(int), int options, bool bloquerTout) {
+    struct sigaction action {};
+    action.sa_handler = gestionnaire;
+    action.sa_flags = options;
+    sigemptyset(&action.sa_mask);
+    if (bloquerTout) {
+        sigfillset(&action.sa_mask);
+    } else {
+        sigaddset(&action.sa_mask, SIGTSTP);
+        sigaddset(&action.sa_mask, SIGCONT);
+    }
+    static_cast<void>(sigaction(signal, &action, nullptr));
+}
+
+// Replaces the action of `signal` if it is the default one (or always, with
+// `toujours`), keeping the old one for later.
+void remplacer(int signal, void (*gestionnaire)(int), int options, bool bloquerTout,
+               bool toujours) {
+    if (signal <= 0 || signal >= kSignaux ||
+        sigaction(signal, nullptr, &anciennesActions[signal]) != 0) {
+        return;
+    }
+    const bool parDefaut = (anciennesActions[signal].sa_flags & SA_SIGINFO) == 0 &&
+                           anciennesActions[signal].sa_handler == SIG_DFL;
+    if (parDefaut || toujours) {
+        installer(signal, gestionnaire, options, bloquerTout);
+        remplaces[signal] = true;
     }
 }
 
+void installerSignaux() {
+    for (int signal : kSignauxFin) {
+        remplacer(signal, surSignalFin, 0, true, false);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        remplacer(signal, surSignalFin, 0, true, false);
+    }
+    remplacer(SIGTSTP, surArret, SA_RESTART, false, false);
+    // Continuing must re-enter the one-key mode even if SIGCONT was ignored (its
+    // continue action does not depend on that).
+    const bool repriseGeree = sigaction(SIGCONT, nullptr, &anciennesActions[SIGCONT]) == 0 &&
+                              ((anciennesActions[SIGCONT].sa_flags & SA_SIGINFO) != 0 ||
+                               (anciennesActions[SIGCONT].sa_handler != SIG_DFL &&
+                                anciennesActions[SIGCONT].sa_handler != SIG_IGN));
+    remplacer(SIGCONT, surReprise, SA_RESTART, false, !repriseGeree);
+    // The kernel's guard against a background process: at their default
+    // actions, a read or a write of the settings from the background stops the
+    // process instead of failing or going through.
+    remplacer(SIGTTIN, SIG_DFL, 0, false, true);
+    remplacer(SIGTTOU, SIG_DFL, 0, false, true);
+}
+
 void retablirSignaux() {
-    for (std::size_t i = 0; i < kNombreGestions; ++i) {
-        if (installes[i]) {
-            sigaction(kGestions[i].signal, &anciennesActions[i], nullptr);
+    for (int signal = 1; signal < kSignaux; ++signal) {
+        if (remplaces[signal]) {
+            sigaction(signal, &anciennesActions[signal], nullptr);
+            remplaces[signal] = false;
         }
     }
 }
@@ -148,48 +272,89 @@ bool lireOctet(unsigned char &octet, int attenteMs) {
     return lus == 1;
 }
 
-// Reads the remaining bytes of a UTF-8 character whose first byte is given.
+bool suiteUtf8(unsigned char octet) {
+    return octet >= 0x80 && octet < 0xC0;
+}
+
+// The number of bytes that follow a UTF-8 character's first byte; 0 for a byte
+// that cannot start a longer one (ASCII, a continuation byte, 0xC0, 0xC1, 0xF5
+// to 0xFF), which is then a key by itself, as is a Latin-1 byte of that range.
+int longueurSuiteUtf8(unsigned char premier) {
+    if (premier >= 0xC2 && premier < 0xE0) {
+        return 1;
+    }
+    if (premier >= 0xE0 && premier < 0xF0) {
+        return 2;
+    }
+    if (premier >= 0xF0 && premier < 0xF5) {
+        return 3;
+    }
+    return 0;
+}
+
+// Reads the remaining bytes of a UTF-8 character whose first byte is given. It
+// stops at a byte that does not continue it (a Latin-1 letter from a terminal
+// that is not UTF-8, typed together with the next key): that byte is read, but
+// not the keys behind it.
 void lireSuiteUtf8(unsigned char premier) {
-    const int suite = premier >= 0xF0 ? 3 : premier >= 0xE0 ? 2 : premier >= 0xC0 ? 1 : 0;
     unsigned char octet = 0;
-    for (int i = 0; i < suite && lireOctet(octet, kSuiteMs); ++i) {
+    for (int i = longueurSuiteUtf8(premier);
+         i > 0 && lireOctet(octet, kSuiteMs) && suiteUtf8(octet); --i) {
+    }
+}
+
+// Reads the rest of a control sequence: parameter bytes (0x30 to 0x3F) and
+// intermediate bytes (0x20 to 0x2F), then one final byte (0x40 to 0x7E). rxvt
+// ends its shifted keys with `$` (ESC [ 2 $), which counts as a final here.
+void lireSuiteSequence() {
+    unsigned char octet = 0;
+    for (int n = 0; n < 32 && lireOctet(octet, kSuiteMs); ++n) {
+        if (octet < 0x20 || octet >= 0x40 || octet == '$') {
+            return;
+        }
+    }
+}
+
+// Reads what follows an Escape: nothing (Escape alone), a CSI or SS3 sequence,
+// or a key typed with Alt, which some terminals send as Escape then that key's
+// own bytes, an escape sequence included (ESC ESC [ A).
+void lireApresEchappement(bool alt) {
+    unsigned char octet = 0;
+    if (!lireOctet(octet, kSuiteMs)) {
+        return;
+    }
+    if (octet == '[') {
+        // The Linux console writes F1 to F5 as ESC [ [ and a letter.
+        if (lireOctet(octet, kSuiteMs) && octet == '[') {
+            lireOctet(octet, kSuiteMs);
+        } else if (octet >= 0x20 && octet < 0x40 && octet != '$') {
+            lireSuiteSequence();
+        }
+    } else if (octet == 'O') {
+        // SS3: F1 to F4 and keypad keys, with modifier digits in some terminals
+        // (ESC O 2 P).
+        lireSuiteSequence();
+    } else if (octet == 0x1B && !alt) {
+        lireApresEchappement(true);
+    } else {
+        lireSuiteUtf8(octet);
     }
 }
 
 // Reads one whole key, so that nothing of it is left for the shell: a plain
 // byte, a UTF-8 character, or an escape sequence (arrows, function keys).
-void lireTouche() {
+// False if nothing could be read (end of input, or an error).
+bool lireTouche() {
     unsigned char octet = 0;
     if (!lireOctet(octet, -1)) {
-        return;
+        return false;
     }
-    if (octet != 0x1B) {
-        lireSuiteUtf8(octet);
-        return;
-    }
-    // Escape alone is a key too: nothing follows it.
-    if (!lireOctet(octet, kSuiteMs)) {
-        return;
-    }
-    if (octet == 'O') {
-        // SS3: F1 to F4 and keypad keys, one more byte.
-        lireOctet(octet, kSuiteMs);
-    } else if (octet == '[') {
-        // CSI: parameter and intermediate bytes, then one final byte (0x40 to 0x7E).
-        // The Linux console writes F1 to F5 as ESC [ [ and a letter.
-        if (lireOctet(octet, kSuiteMs) && octet == '[') {
-            lireOctet(octet, kSuiteMs);
-            return;
-        }
-        for (int n = 0; octet >= 0x20 && octet < 0x40 && n < 32; ++n) {
-            if (!lireOctet(octet, kSuiteMs)) {
-                return;
-            }
-        }
+    if (octet == 0x1B) {
+        lireApresEchappement(false);
     } else {
-        // Alt with a key: escape, then that key.
         lireSuiteUtf8(octet);
     }
+    return true;
 }
 
 } // namespace
@@ -200,26 +365,50 @@ void attendreTouche() {
         // No controlling terminal (a service, a CI job, setsid): no console to read.
         return;
     }
-    if (tcgetattr(terminal, &reglagesUtilisateur) != 0) {
-        close(terminal);
-        terminal = -1;
-        return;
-    }
-    // One key: no line editing, no echo, and Ctrl-C, Ctrl-Z, Ctrl-S or Ctrl-V
-    // arrive as keys rather than acting on the terminal.
-    reglagesTouche = reglagesUtilisateur;
-    reglagesTouche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    reglagesTouche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
-    reglagesTouche.c_cc[VMIN] = 1;
-    reglagesTouche.c_cc[VTIME] = 0;
-
+    // Stop and continue are held off while this flow changes the state their
+    // handlers use, and let through while it waits.
+    sigset_t pauses;
+    sigset_t masque;
+    sigemptyset(&pauses);
+    sigaddset(&pauses, SIGTSTP);
+    sigaddset(&pauses, SIGCONT);
+    sigprocmask(SIG_BLOCK, &pauses, &masque);
     installerSignaux();
     enAttente = 1;
-    appliquer(reglagesTouche);
-    lireTouche();
-    appliquer(reglagesUtilisateur);
+
+    bool pret = false;
+    for (;;) {
+        pret = entrer();
+        if (pret) {
+            break;
+        }
+        // In the background: stop until the shell gives this job the terminal,
+        // as a terminal program does. tcdrain changes nothing, but from the
+        // background the kernel answers it with SIGTTOU.
+        sigprocmask(SIG_SETMASK, &masque, nullptr);
+        const int resultat = tcdrain(terminal);
+        const int erreur = errno;
+        sigprocmask(SIG_BLOCK, &pauses, nullptr);
+        // Not stopped, yet not in the foreground: an orphaned process group, or
+        // a terminal without a foreground group. It will never be given the
+        // terminal: there is no console to read from.
+        if ((resultat != 0 && erreur != EINTR) || (resultat == 0 && !premierPlan())) {
+            break;
+        }
+    }
+
+    if (pret) {
+        sigprocmask(SIG_SETMASK, &masque, nullptr);
+        // From the background, the read stops the process (SIGTTIN) until it
+        // is continued, in the foreground and in the one-key mode again.
+        static_cast<void>(lireTouche());
+        sigprocmask(SIG_BLOCK, &pauses, nullptr);
+    }
     enAttente = 0;
+    restaurer();
+    modifie = 0;
     retablirSignaux();
+    sigprocmask(SIG_SETMASK, &masque, nullptr);
     close(terminal);
     terminal = -1;
 }
