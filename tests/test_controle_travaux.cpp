@@ -1,0 +1,425 @@
+// The key wait under a shell's job control. A child process plays the shell:
+// the leader of a session on a fresh pseudo-terminal, it starts the demo as a
+// job in its own process group, in the foreground or in the background, moves
+// it with tcsetpgrp and signals, and follows it with waitpid. Like a shell with
+// a line editor, it has its own settings on the terminal while it holds it (no
+// ICANON, no ECHO, no ICRNL) and puts the normal ones back before it runs a
+// command or gives the terminal to the job, so that a program that saves or
+// writes back the wrong settings shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Horloge = std::chrono::steady_clock;
+
+// How long the shell waits for what must happen; a scenario that fails stops
+// at its first unexpected observation, so it costs at most one of these.
+constexpr auto kDelai = 10s;
+
+enum class Action {
+    Lancer,            // start in the foreground, wait for the one-key mode
+    LancerArrierePlan, // start in the background (`&`)
+    Envoyer,           // send a signal to the job's process group
+    PremierPlan,       // `fg`, then wait for the one-key mode
+    ArrierePlan,       // `bg`
+    Taper,             // type bytes on the terminal
+    Attendre,          // wait for the job to stop or end
+};
+
+struct Etape {
+    Action action;
+    int signal = 0;
+    std::string attendu; // what the shell observes after the step, if anything
+};
+
+struct Scenario {
+    const char *nom;
+    std::vector<int> ignores; // signals ignored when the job starts (nohup)
+    std::vector<Etape> etapes;
+};
+
+bool memesReglages(const termios &a, const termios &b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string nomSignal(int signal) {
+    const std::pair<int, const char *> noms[] = {
+        {SIGTSTP, "SIGTSTP"}, {SIGSTOP, "SIGSTOP"}, {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
+        {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGKILL, "SIGKILL"}, {SIGINT, "SIGINT"},
+    };
+    for (const auto &[numero, nom] : noms) {
+        if (numero == signal) {
+            return nom;
+        }
+    }
+    return "signal " + std::to_string(signal);
+}
+
+// The shell, run in a child process. It reports what it observes, one line
+// per observing step, on `rapport`, and stops at the first line that differs
+// from the scenario's.
+class Shell {
+public:
+    Shell(const Scenario &scenario, int maitre, const std::string &esclave, int rapport)
+        : scenario_(scenario), maitre_(maitre), rapport_(rapport) {
+        setsid();
+        terminal_ = open(esclave.c_str(), O_RDWR);
+        ioctl(terminal_, TIOCSCTTY, 0);
+        // A shell with job control ignores these, so that it can take the
+        // terminal back from the background.
+        for (int s : {SIGTTOU, SIGTTIN, SIGTSTP}) {
+            static_cast<void>(std::signal(s, SIG_IGN));
+        }
+        tcgetattr(terminal_, &normaux_);
+        editeur_ = normaux_;
+        editeur_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        editeur_.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+        editeur_.c_cc[VMIN] = 1;
+        editeur_.c_cc[VTIME] = 0;
+    }
+
+    void executer() {
+        for (const auto &etape : scenario_.etapes) {
+            const std::string vu = faire(etape);
+            if (etape.attendu.empty()) {
+                continue;
+            }
+            ecrireLigne(vu);
+            if (vu != etape.attendu) {
+                break;
+            }
+        }
+        if (job_ > 0) {
+            kill(-job_, SIGKILL);
+            int statut = 0;
+            waitpid(job_, &statut, 0);
+        }
+    }
+
+private:
+    void ecrireLigne(const std::string &ligne) const {
+        const std::string texte = ligne + "\n";
+        static_cast<void>(write(rapport_, texte.data(), texte.size()));
+    }
+
+    std::string reglages() const {
+        termios r{};
+        if (tcgetattr(terminal_, &r) != 0) {
+            return "unreadable";
+        }
+        if (memesReglages(r, normaux_)) {
+            return "normal";
+        }
+        if (memesReglages(r, editeur_)) {
+            return "line editor";
+        }
+        // One-key mode made from the normal settings: no line editing, no
+        // echo, everything else as in the normal settings but the bits a
+        // one-key mode may clear.
+        constexpr tcflag_t kLocaux = ICANON | ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN;
+        constexpr tcflag_t kEntree = IXON | IXOFF | ISTRIP;
+        termios compare = r;
+        compare.c_lflag = (r.c_lflag & ~kLocaux) | (normaux_.c_lflag & kLocaux);
+        compare.c_iflag = (r.c_iflag & ~kEntree) | (normaux_.c_iflag & kEntree);
+        compare.c_cc[VMIN] = normaux_.c_cc[VMIN];
+        compare.c_cc[VTIME] = normaux_.c_cc[VTIME];
+        if ((r.c_lflag & (ICANON | ECHO)) == 0 && memesReglages(compare, normaux_)) {
+            return "one-key";
+        }
+        char texte[96];
+        std::snprintf(texte, sizeof texte, "other (iflag %#lx, lflag %#lx)",
+                      static_cast<unsigned long>(r.c_iflag), static_cast<unsigned long>(r.c_lflag));
+        return texte;
+    }
+
+    bool tientLeTerminal() const {
+        return tcgetpgrp(terminal_) == getpgrp();
+    }
+
+    // As a shell does when it runs a command line: the line editor gives the
+    // normal settings back first.
+    void commande() const {
+        if (tientLeTerminal()) {
+            tcsetattr(terminal_, TCSANOW, &normaux_);
+        }
+    }
+
+    // Back at the prompt: the shell takes the terminal and its line editor
+    // sets its own mode.
+    void invite() const {
+        tcsetpgrp(terminal_, getpgrp());
+        tcsetattr(terminal_, TCSANOW, &editeur_);
+    }
+
+    void lancer(bool premierPlan) {
+        if (!premierPlan) {
+            invite();
+        }
+        job_ = fork();
+        if (job_ == 0) {
+            setpgid(0, 0);
+            if (premierPlan) {
+                tcsetpgrp(terminal_, getpid());
+            }
+            struct sigaction parDefaut {};
+            parDefaut.sa_handler = SIG_DFL;
+            for (int s = 1; s < NSIG; ++s) {
+                sigaction(s, &parDefaut, nullptr);
+            }
+            for (int s : scenario_.ignores) {
+                static_cast<void>(std::signal(s, SIG_IGN));
+            }
+            sigset_t vide;
+            sigemptyset(&vide);
+            sigprocmask(SIG_SETMASK, &vide, nullptr);
+            const int nul = open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3; ++fd) {
+                dup2(nul, fd);
+            }
+            for (int fd : {nul, terminal_, maitre_, rapport_}) {
+                close(fd);
+            }
+            const rlimit sansCore{0, 0};
+            setrlimit(RLIMIT_CORE, &sansCore);
+            execl(VECTEUR_DEMO, VECTEUR_DEMO, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        setpgid(job_, job_);
+        if (premierPlan) {
+            tcsetpgrp(terminal_, job_);
+        }
+    }
+
+    // Polls the settings until the job has put the terminal in its one-key mode.
+    std::string attendreModeTouche() const {
+        const auto limite = Horloge::now() + kDelai;
+        std::string vu = reglages();
+        while (vu != "one-key" && Horloge::now() < limite) {
+            std::this_thread::sleep_for(2ms);
+            vu = reglages();
+        }
+        return vu;
+    }
+
+    // Waits for the job to stop or end and reports how, with the settings it
+    // left; on a stop, the shell then takes the terminal back.
+    std::string attendre() {
+        const auto limite = Horloge::now() + kDelai;
+        for (;;) {
+            int statut = 0;
+            const pid_t vu = waitpid(job_, &statut, WNOHANG | WUNTRACED | WCONTINUED);
+            if (vu == job_ && WIFSTOPPED(statut)) {
+                const std::string texte =
+                    "stopped by " + nomSignal(WSTOPSIG(statut)) + ", " + reglages();
+                invite();
+                return texte;
+            }
+            if (vu == job_ && WIFEXITED(statut)) {
+                job_ = -1;
+                return "exit " + std::to_string(WEXITSTATUS(statut)) + ", " + reglages();
+            }
+            if (vu == job_ && WIFSIGNALED(statut)) {
+                job_ = -1;
+                return "killed by " + nomSignal(WTERMSIG(statut)) + ", " + reglages();
+            }
+            if (vu < 0 || Horloge::now() >= limite) {
+                return "still running, " + reglages();
+            }
+            if (vu == 0) {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+    }
+
+    std::string faire(const Etape &etape) {
+        switch (etape.action) {
+        case Action::Lancer:
+            commande();
+            lancer(true);
+            return attendreModeTouche();
+        case Action::LancerArrierePlan:
+            commande();
+            lancer(false);
+            return {};
+        case Action::Envoyer:
+            commande();
+            kill(-job_, etape.signal);
+            return {};
+        case Action::PremierPlan:
+            commande();
+            tcsetpgrp(terminal_, job_);
+            kill(-job_, SIGCONT);
+            return attendreModeTouche();
+        case Action::ArrierePlan:
+            commande();
+            kill(-job_, SIGCONT);
+            return {};
+        case Action::Taper:
+            static_cast<void>(write(maitre_, "a", 1));
+            return {};
+        case Action::Attendre:
+            return attendre();
+        }
+        return {};
+    }
+
+    const Scenario &scenario_;
+    int maitre_;
+    int rapport_;
+    int terminal_ = -1;
+    pid_t job_ = -1;
+    termios normaux_{};
+    termios editeur_{};
+};
+
+// Runs the scenario's shell in a child process; returns its report lines.
+std::vector<std::string> jouer(const Scenario &scenario) {
+    const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
+    if (maitre < 0 || grantpt(maitre) != 0 || unlockpt(maitre) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    const std::string esclave = ptsname(maitre);
+    int tube[2];
+    if (pipe(tube) != 0) {
+        close(maitre);
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t shell = fork();
+    if (shell == 0) {
+        close(tube[0]);
+        Shell(scenario, maitre, esclave, tube[1]).executer();
+        _exit(0);
+    }
+    close(tube[1]);
+    // The whole scenario is bounded: one wait at most per step.
+    const auto limite = Horloge::now() + kDelai * (scenario.etapes.size() + 1);
+    std::string texte;
+    for (;;) {
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
+        pollfd attente{tube[0], POLLIN, 0};
+        if (reste.count() <= 0 || poll(&attente, 1, static_cast<int>(reste.count())) <= 0) {
+            ADD_FAILURE() << "the shell did not finish in time";
+            kill(shell, SIGKILL);
+            break;
+        }
+        char bloc[512];
+        const ssize_t n = read(tube[0], bloc, sizeof bloc);
+        if (n <= 0) {
+            break;
+        }
+        texte.append(bloc, static_cast<std::size_t>(n));
+    }
+    int statut = 0;
+    waitpid(shell, &statut, 0);
+    close(tube[0]);
+    close(maitre);
+    std::vector<std::string> lignes;
+    for (std::size_t debut = 0, fin = 0; (fin = texte.find('\n', debut)) != std::string::npos;
+         debut = fin + 1) {
+        lignes.push_back(texte.substr(debut, fin - debut));
+    }
+    return lignes;
+}
+
+TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
+    using A = Action;
+    const std::vector<Scenario> scenarios = {
+        {"Ctrl-Z (SIGTSTP), then fg and a key",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"SIGSTOP, then fg and a key",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGSTOP, ""},
+          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"Ctrl-Z, bg, then kill (SIGTERM and SIGCONT)",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::ArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::Envoyer, SIGTERM, ""},
+          {A::Envoyer, SIGCONT, ""},
+          {A::Attendre, 0, "killed by SIGTERM, normal"}}},
+        {"Ctrl-Z, bg, fg and a key",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::ArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"started with &, then kill",
+         {},
+         {{A::LancerArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, line editor"},
+          {A::Envoyer, SIGTERM, ""},
+          {A::Envoyer, SIGCONT, ""},
+          {A::Attendre, 0, "killed by SIGTERM, normal"}}},
+        {"started with &, then kill -HUP",
+         {},
+         {{A::LancerArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, line editor"},
+          {A::Envoyer, SIGHUP, ""},
+          {A::Envoyer, SIGCONT, ""},
+          {A::Attendre, 0, "killed by SIGHUP, normal"}}},
+        {"started with &, then fg and a key",
+         {},
+         {{A::LancerArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, line editor"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"SIGHUP under nohup, then a key",
+         {SIGHUP},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGHUP, ""},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+    };
+    for (const auto &scenario : scenarios) {
+        SCOPED_TRACE(scenario.nom);
+        std::vector<std::string> attendu;
+        for (const auto &etape : scenario.etapes) {
+            if (!etape.attendu.empty()) {
+                attendu.push_back(etape.attendu);
+            }
+        }
+        EXPECT_EQ(jouer(scenario), attendu);
+    }
+}
+
+} // namespace
