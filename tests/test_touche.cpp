@@ -37,7 +37,9 @@ bool memesReglages(const termios &a, const termios &b) {
 // waits for its key in one-key mode.
 class Session {
 public:
-    Session() {
+    // `ajustement` changes the terminal's settings before the demo starts, as
+    // the user's own settings would be.
+    explicit Session(void (*ajustement)(termios &) = nullptr) {
         maitre_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (maitre_ < 0 || grantpt(maitre_) != 0 || unlockpt(maitre_) != 0) {
             return;
@@ -46,6 +48,12 @@ public:
         esclave_ = open(chemin.c_str(), O_RDWR | O_NOCTTY);
         if (esclave_ < 0 || tcgetattr(esclave_, &avant_) != 0) {
             return;
+        }
+        if (ajustement != nullptr) {
+            ajustement(avant_);
+            if (tcsetattr(esclave_, TCSANOW, &avant_) != 0 || tcgetattr(esclave_, &avant_) != 0) {
+                return;
+            }
         }
         int sortie[2];
         if (pipe(sortie) != 0) {
@@ -112,6 +120,17 @@ public:
                   static_cast<ssize_t>(octets.size()));
     }
 
+    // Types the pieces one after the other, `ecart` apart, as a remote session
+    // may deliver the bytes of one key.
+    void taper(const std::vector<std::string> &morceaux, std::chrono::milliseconds ecart) const {
+        for (std::size_t i = 0; i < morceaux.size(); ++i) {
+            if (i > 0) {
+                std::this_thread::sleep_for(ecart);
+            }
+            taper(morceaux[i]);
+        }
+    }
+
     std::optional<int> fin(std::chrono::milliseconds delai) {
         auto statut = processus::attendreFin(pid_, delai);
         fini_ = statut.has_value();
@@ -143,7 +162,7 @@ public:
 
     // What the terminal showed: with echo on, the typed key would appear here.
     std::string ecran() const {
-        return processus::lireTout(maitre_, 100ms);
+        return processus::lireTout(maitre_, 20ms);
     }
 
 private:
@@ -205,68 +224,136 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
 }
 
 // Any key ends the wait with status 0, leaves no byte of itself for the shell
-// and is not echoed, whatever number of bytes the terminal sends for it.
+// and is not echoed, whatever number of bytes the terminal sends for it, and
+// however they are spread over time. A key typed right behind it stays for the
+// shell. Every key is tried with the terminal's default settings and with the
+// user's terminal stripping the eighth bit (ISTRIP), which the one-key mode
+// must not keep.
 TEST(AttenteTouche, ToutesLesTouches) {
-    const std::vector<std::pair<const char *, std::string>> touches = {
-        {"letter", "q"},
-        {"Enter", "\r"},
-        {"Ctrl-C", "\x03"},
-        {"Ctrl-D", "\x04"},
-        {"Ctrl-Z", "\x1a"},
-        {"Ctrl-S", "\x13"},
-        {"Ctrl-backslash", "\x1c"},
-        {"Escape", "\x1b"},
-        {"arrow up", "\x1b[A"},
-        {"arrow up, application mode", "\x1bOA"},
-        {"F1", "\x1bOP"},
-        {"F5", "\x1b[15~"},
-        {"Shift-F6", "\x1b[17;2~"},
-        {"Ctrl-arrow right", "\x1b[1;5C"},
-        {"F1 on the Linux console", "\x1b[[A"},
-        {"Alt-x", "\x1bx"},
-        {"e acute in UTF-8", "\xc3\xa9"},
-        {"euro sign in UTF-8", "\xe2\x82\xac"},
-        {"emoji in UTF-8", "\xf0\x9f\x98\x80"},
+    struct Cas {
+        const char *nom;
+        std::vector<std::string> morceaux; // typed 30 ms apart
+        std::string suivante;              // typed with the last piece; left for the shell
     };
-    for (const auto &[nom, octets] : touches) {
-        SCOPED_TRACE(nom);
-        Session session;
-        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
-        session.taper(octets);
-        const auto statut = session.fin(5s);
-        ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
-        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
-        EXPECT_TRUE(session.reglagesRestaures());
-        EXPECT_EQ(visible(session.resteEnEntree()), "") << "bytes left for the shell";
-        EXPECT_EQ(visible(session.ecran()), "") << "the key was echoed";
+    const std::vector<Cas> touches = {
+        {"letter", {"q"}, ""},
+        {"Enter", {"\r"}, ""},
+        {"Ctrl-C", {"\x03"}, ""},
+        {"Ctrl-D", {"\x04"}, ""},
+        {"Ctrl-Z", {"\x1a"}, ""},
+        {"Ctrl-S", {"\x13"}, ""},
+        {"Ctrl-backslash", {"\x1c"}, ""},
+        {"Escape", {"\x1b"}, ""},
+        {"arrow up", {"\x1b[A"}, ""},
+        {"arrow down, then a letter", {"\x1b[B"}, "z"},
+        {"arrow up, application mode", {"\x1bOA"}, ""},
+        {"F1", {"\x1bOP"}, ""},
+        {"Shift-F1 as SS3 with a modifier", {"\x1bO2P"}, "z"},
+        {"F5", {"\x1b[15~"}, ""},
+        {"Shift-F6", {"\x1b[17;2~"}, ""},
+        {"Ctrl-arrow right", {"\x1b[1;5C"}, ""},
+        {"F1 on the Linux console", {"\x1b[[A"}, ""},
+        {"rxvt Shift-Insert, then a letter", {"\x1b[2$"}, "z"},
+        {"Alt-x", {"\x1bx"}, ""},
+        {"Alt-arrow up as Escape and the arrow", {"\x1b\x1b[A"}, "z"},
+        {"Alt-e acute as Escape and the letter", {"\x1b\xc3\xa9"}, "z"},
+        {"e acute in UTF-8", {"\xc3\xa9"}, "z"},
+        {"euro sign in UTF-8", {"\xe2\x82\xac"}, ""},
+        {"emoji in UTF-8", {"\xf0\x9f\x98\x80"}, "z"},
+        {"Latin-1 copyright sign, then a letter", {"\xa9"}, "z"},
+        {"byte 0xFF, then a letter", {"\xff"}, "z"},
+        {"arrow up, byte by byte", {"\x1b", "[", "A"}, ""},
+        {"F5, in two pieces", {"\x1b[1", "5~"}, "z"},
+        {"SS3 F1, byte by byte", {"\x1b", "O", "P"}, ""},
+        {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
+        {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
+        {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
+    };
+    struct Depart {
+        const char *nom;
+        void (*ajustement)(termios &);
+    };
+    const Depart departs[] = {
+        {"default settings", nullptr},
+        {"ISTRIP set", [](termios &t) { t.c_iflag |= ISTRIP; }},
+    };
+    for (const auto &depart : departs) {
+        for (const auto &cas : touches) {
+            SCOPED_TRACE(std::string(cas.nom) + ", " + depart.nom);
+            Session session(depart.ajustement);
+            ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+            auto morceaux = cas.morceaux;
+            morceaux.back() += cas.suivante;
+            session.taper(morceaux, 30ms);
+            const auto statut = session.fin(5s);
+            ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+            EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
+                << "wait status " << *statut;
+            EXPECT_TRUE(session.reglagesRestaures());
+            EXPECT_EQ(visible(session.resteEnEntree()), visible(cas.suivante))
+                << "bytes left for the shell";
+            EXPECT_EQ(visible(session.ecran()), "") << "the key was echoed";
+        }
     }
 }
 
 // A signal from outside ends the wait as that signal would end any program,
-// and the terminal gets its settings back first.
+// and the terminal gets its settings back first: every signal whose default
+// action ends the process. SIGPIPE, which the demo ignores for its output,
+// stays ignored, and a key then ends the wait.
 TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    std::vector<int> signaux = {
+        SIGTERM,
+        SIGHUP,
+        SIGINT,
+        SIGQUIT,
+        SIGALRM,
+        SIGUSR1,
+        SIGUSR2,
+        SIGPROF,
+        SIGXCPU,
+        SIGVTALRM,
+        SIGXFSZ,
+        SIGSYS,
+        SIGTRAP,
+        SIGABRT,
+        SIGBUS,
+        SIGSEGV,
+        SIGFPE,
+        SIGILL,
+#if defined(SIGPWR)
+        SIGPWR,
+#endif
+#if defined(SIGPOLL)
+        SIGPOLL,
+#endif
+#if defined(SIGSTKFLT)
+        SIGSTKFLT,
+#endif
+        SIGRTMIN,
+        SIGRTMIN + 1,
+        SIGRTMAX,
+        SIGPIPE
+    };
+    for (int signal : signaux) {
         SCOPED_TRACE(strsignal(signal));
         Session session;
         ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
         ASSERT_EQ(kill(session.pid(), signal), 0);
+        if (signal == SIGPIPE) {
+            session.taper("a");
+        }
         const auto statut = session.fin(5s);
         ASSERT_TRUE(statut.has_value()) << "the signal did not end the wait";
-        EXPECT_TRUE(WIFSIGNALED(*statut) && WTERMSIG(*statut) == signal)
-            << "wait status " << *statut;
+        if (signal == SIGPIPE) {
+            EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
+                << "wait status " << *statut;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*statut) && WTERMSIG(*statut) == signal)
+                << "wait status " << *statut;
+        }
         EXPECT_TRUE(session.reglagesRestaures());
     }
-}
-
-// Two keys typed together: the first ends the wait, the second stays for the shell.
-TEST(AttenteTouche, LaToucheSuivanteResteAuShell) {
-    Session session;
-    ASSERT_TRUE(session.enAttente());
-    session.taper("\x1b[Bz");
-    const auto statut = session.fin(5s);
-    ASSERT_TRUE(statut.has_value());
-    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0);
-    EXPECT_EQ(visible(session.resteEnEntree()), "z");
 }
 
 } // namespace
