@@ -6,27 +6,56 @@
 
 #include <iostream>
 #include <limits>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Sends std::cout to a string for the lifetime of the object.
+// Sends std::cout to a string for the lifetime of the object. Like a file or
+// a pipe, the string only gets the text when the stream is flushed: what is
+// still in the buffer when the display returns would be lost if the program
+// ended there, or come out after text written by other means.
 class CaptureSortie {
 public:
-    CaptureSortie() : ancien_(std::cout.rdbuf(tampon_.rdbuf())) {}
+    CaptureSortie() : ancien_(std::cout.rdbuf(&tampon_)) {}
     ~CaptureSortie() {
         std::cout.rdbuf(ancien_);
     }
     CaptureSortie(const CaptureSortie &) = delete;
     CaptureSortie &operator=(const CaptureSortie &) = delete;
+    // The text flushed so far.
     std::string texte() const {
-        return tampon_.str();
+        return tampon_.livre;
     }
 
 private:
-    std::ostringstream tampon_;
+    class Tampon : public std::streambuf {
+    public:
+        std::string livre;
+
+    protected:
+        int_type overflow(int_type c) override {
+            if (!traits_type::eq_int_type(c, traits_type::eof())) {
+                enAttente_.push_back(traits_type::to_char_type(c));
+            }
+            return traits_type::not_eof(c);
+        }
+        std::streamsize xsputn(const char *s, std::streamsize n) override {
+            enAttente_.append(s, static_cast<std::size_t>(n));
+            return n;
+        }
+        int sync() override {
+            livre += enAttente_;
+            enAttente_.clear();
+            return 0;
+        }
+
+    private:
+        std::string enAttente_;
+    };
+
+    Tampon tampon_;
     std::streambuf *ancien_;
 };
 
