@@ -40,7 +40,8 @@ enum class Action {
     Envoyer,           // send a signal to the job's process group
     PremierPlan,       // `fg`, then wait for the one-key mode
     ArrierePlan,       // `bg`
-    Taper,             // type bytes on the terminal
+    Taper,             // type a key on the terminal
+    Stty,              // the user changes the normal settings (stty erase)
     Attendre,          // wait for the job to stop or end
 };
 
@@ -146,8 +147,9 @@ private:
             return "one-key";
         }
         char texte[96];
-        std::snprintf(texte, sizeof texte, "other (iflag %#lx, lflag %#lx)",
-                      static_cast<unsigned long>(r.c_iflag), static_cast<unsigned long>(r.c_lflag));
+        std::snprintf(texte, sizeof texte, "other (iflag %#lx, lflag %#lx, erase %#x)",
+                      static_cast<unsigned long>(r.c_iflag), static_cast<unsigned long>(r.c_lflag),
+                      static_cast<unsigned>(r.c_cc[VERASE]));
         return texte;
     }
 
@@ -278,6 +280,11 @@ private:
             return {};
         case Action::Attendre:
             return attendre();
+        case Action::Stty:
+            normaux_.c_cc[VERASE] = normaux_.c_cc[VERASE] == 0x08 ? 0x7F : 0x08;
+            editeur_.c_cc[VERASE] = normaux_.c_cc[VERASE];
+            tcsetattr(terminal_, TCSANOW, &editeur_);
+            return {};
         }
         return {};
     }
@@ -379,6 +386,26 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::Attendre, 0, "stopped by SIGTSTP, normal"},
           {A::ArrierePlan, 0, ""},
           {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"SIGSTOP, stty, bg, then kill",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGSTOP, ""},
+          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
+          {A::Stty, 0, ""},
+          {A::ArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::Envoyer, SIGTERM, ""},
+          {A::Envoyer, SIGCONT, ""},
+          {A::Attendre, 0, "killed by SIGTERM, normal"}}},
+        {"Ctrl-Z, stty, fg and a key",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::Stty, 0, ""},
           {A::PremierPlan, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::Attendre, 0, "exit 0, normal"}}},
