@@ -147,9 +147,10 @@ private:
             return "one-key";
         }
         char texte[96];
-        std::snprintf(texte, sizeof texte, "other (iflag %#lx, lflag %#lx, erase %#x)",
-                      static_cast<unsigned long>(r.c_iflag), static_cast<unsigned long>(r.c_lflag),
-                      static_cast<unsigned>(r.c_cc[VERASE]));
+        static_cast<void>(std::snprintf(
+            texte, sizeof texte, "other (iflag %#lx, lflag %#lx, erase %#x)",
+            static_cast<unsigned long>(r.c_iflag), static_cast<unsigned long>(r.c_lflag),
+            static_cast<unsigned>(r.c_cc[VERASE])));
         return texte;
     }
 
@@ -230,8 +231,7 @@ private:
             int statut = 0;
             const pid_t vu = waitpid(job_, &statut, WNOHANG | WUNTRACED | WCONTINUED);
             if (vu == job_ && WIFSTOPPED(statut)) {
-                const std::string texte =
-                    "stopped by " + nomSignal(WSTOPSIG(statut)) + ", " + reglages();
+                std::string texte = "stopped by " + nomSignal(WSTOPSIG(statut)) + ", " + reglages();
                 invite();
                 return texte;
             }
