@@ -75,6 +75,11 @@ public:
             close(esclave_);
             const rlimit sansCore{0, 0};
             setrlimit(RLIMIT_CORE, &sansCore);
+            // Whatever the tests were started with, the demo starts with every
+            // signal at its default action, as from an interactive shell.
+            for (int s = 1; s < NSIG; ++s) {
+                static_cast<void>(std::signal(s, SIG_DFL));
+            }
         });
         close(sortie[1]);
         sortie_ = sortie[0];
@@ -337,6 +342,15 @@ TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
     };
     for (int signal : signaux) {
         SCOPED_TRACE(strsignal(signal));
+        // A build whose runtime handles faults itself (a sanitizer's SIGSEGV,
+        // SIGBUS, SIGFPE) gives the demo the same handler, which the wait leaves
+        // in place; this test program is built the same way, so it shows.
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 &&
+            ((action.sa_flags & SA_SIGINFO) != 0 ||
+             (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN))) {
+            continue;
+        }
         Session session;
         ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
         ASSERT_EQ(kill(session.pid(), signal), 0);
