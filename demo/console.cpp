@@ -56,11 +56,12 @@ void attendreTouche() {
     entreeConsole =
         CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
-    if (entreeConsole == INVALID_HANDLE_VALUE ||
-        GetConsoleMode(entreeConsole, &modeUtilisateur) == 0) {
+    if (entreeConsole == INVALID_HANDLE_VALUE) {
         return;
     }
-    if (InterlockedCompareExchange(&etape, kAttente, kEcriture) == kEcriture) {
+    // The mode must be known before the handler may put it back.
+    if (GetConsoleMode(entreeConsole, &modeUtilisateur) != 0 &&
+        InterlockedCompareExchange(&etape, kAttente, kEcriture) == kEcriture) {
         static_cast<void>(_getch());
         // From here a control event leaves the ending to main, as a key did.
         InterlockedExchange(&etape, kFinDemandee);

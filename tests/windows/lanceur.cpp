@@ -48,8 +48,9 @@ void rendreHeritable(DWORD quel) {
 
 int wmain(int argc, wchar_t **argv) {
     if (argc < 4) {
-        std::fputs("usage: lanceur sans-fenetre|sans-console DELAI_MS PROGRAMME [ARGUMENTS...]\n",
-                   stderr);
+        static_cast<void>(std::fputs(
+            "usage: lanceur sans-fenetre|sans-console DELAI_MS PROGRAMME [ARGUMENTS...]\n",
+            stderr));
         return kEchec;
     }
     DWORD options = 0;
@@ -58,7 +59,7 @@ int wmain(int argc, wchar_t **argv) {
     } else if (std::wcscmp(argv[1], L"sans-console") == 0) {
         options = DETACHED_PROCESS;
     } else {
-        std::fprintf(stderr, "unknown mode %ls\n", argv[1]);
+        static_cast<void>(std::fprintf(stderr, "unknown mode %ls\n", argv[1]));
         return kEchec;
     }
     const DWORD delai = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
@@ -80,7 +81,8 @@ int wmain(int argc, wchar_t **argv) {
     PROCESS_INFORMATION processus{};
     if (CreateProcessW(nullptr, ligne.data(), nullptr, nullptr, TRUE, options, nullptr, nullptr,
                        &demarrage, &processus) == 0) {
-        std::fprintf(stderr, "cannot start %ls: error %lu\n", argv[3], GetLastError());
+        static_cast<void>(
+            std::fprintf(stderr, "cannot start %ls: error %lu\n", argv[3], GetLastError()));
         return kEchec;
     }
     CloseHandle(processus.hThread);
@@ -88,17 +90,18 @@ int wmain(int argc, wchar_t **argv) {
     int resultat = kEchec;
     const DWORD attente = WaitForSingleObject(processus.hProcess, delai);
     if (attente == WAIT_TIMEOUT) {
-        std::fprintf(stderr, "still running after %lu ms: ended by the launcher\n", delai);
+        static_cast<void>(
+            std::fprintf(stderr, "still running after %lu ms: ended by the launcher\n", delai));
         TerminateProcess(processus.hProcess, kToujoursEnCours);
         WaitForSingleObject(processus.hProcess, INFINITE);
         resultat = kToujoursEnCours;
     } else if (attente == WAIT_OBJECT_0) {
         DWORD statut = 0;
         GetExitCodeProcess(processus.hProcess, &statut);
-        std::fprintf(stderr, "exit status %lu\n", statut);
+        static_cast<void>(std::fprintf(stderr, "exit status %lu\n", statut));
         resultat = static_cast<int>(statut);
     } else {
-        std::fprintf(stderr, "wait failed: error %lu\n", GetLastError());
+        static_cast<void>(std::fprintf(stderr, "wait failed: error %lu\n", GetLastError()));
     }
     CloseHandle(processus.hProcess);
     return resultat;
