@@ -118,6 +118,9 @@ def main():
         else:
             print("%-8s FAILED: %s" % (nom, erreur))
             echecs += 1
+            if erreur.startswith("no console window"):
+                # Nor will it for the other keys.
+                break
     return 1 if echecs else 0
 
 
