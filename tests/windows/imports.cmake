@@ -38,6 +38,7 @@ foreach(champ IN ITEMS SubsystemVersion OSystemVersion)
     endif()
 endforeach()
 if(faux)
+    list(JOIN faux ", " faux)
     message(FATAL_ERROR "${EXE} states ${faux}, want ${VERSION}")
 endif()
 
