@@ -23,9 +23,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
-# Wine runs the test programs, quietly, in a prefix of this build's own.
+# Wine runs the test programs, quietly, in a prefix of this build's own, and
+# without a display: whatever display the caller has, no window opens there and
+# the results do not depend on it. The console window test brings its own.
 find_program(VECTEUR_WINE NAMES wine wine64)
 if(VECTEUR_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${VECTEUR_WINE})
+        ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+        WINEDEBUG=-all ${VECTEUR_WINE})
 endif()

@@ -3,21 +3,7 @@
 # file must hold the expected text with Windows line ends (CR LF), and the
 # program must end by itself with status 0.
 # usage: cmake -DFIXTURE=... -DOUT=... -P sortie_fichier.cmake <emulator and program...>
-# The command is everything after the script's own name, which follows -P.
-set(commande "")
-set(script_vu FALSE)
-math(EXPR dernier "${CMAKE_ARGC} - 1")
-foreach(i RANGE 1 ${dernier})
-    math(EXPR precedent "${i} - 1")
-    if(script_vu)
-        list(APPEND commande "${CMAKE_ARGV${i}}")
-    elseif(CMAKE_ARGV${precedent} STREQUAL "-P")
-        set(script_vu TRUE)
-    endif()
-endforeach()
-if(NOT commande)
-    message(FATAL_ERROR "no program to run")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/commande.cmake)
 
 find_program(SETSID setsid REQUIRED)
 execute_process(

@@ -1,0 +1,16 @@
+# For scripts run as `cmake -D... -P script.cmake <command...>`: sets `commande`
+# to everything after the script's own name, which follows -P.
+set(commande "")
+set(script_vu FALSE)
+math(EXPR dernier "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${dernier})
+    math(EXPR precedent "${i} - 1")
+    if(script_vu)
+        list(APPEND commande "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${precedent} STREQUAL "-P")
+        set(script_vu TRUE)
+    endif()
+endforeach()
+if(NOT commande)
+    message(FATAL_ERROR "no program to run")
+endif()
