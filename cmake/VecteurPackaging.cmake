@@ -71,6 +71,11 @@ elseif(UNIX)
                                                                    ${vecteur_paquets}/vecteur-demo.1)
     install(FILES ${vecteur_paquets}/copyright ${PROJECT_BINARY_DIR}/paquets/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # Lintian's notes on what this package does on purpose, with the reasons.
+    configure_file(${vecteur_paquets}/lintian-overrides.in ${PROJECT_BINARY_DIR}/paquets/vecteur
+                   @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/paquets/vecteur
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
     if(TARGET vecteur-demo)
         install(FILES ${PROJECT_BINARY_DIR}/paquets/vecteur-demo.1.gz
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

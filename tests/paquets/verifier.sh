@@ -48,15 +48,18 @@ zip     lib/libvecteur.a
 zip     lib/cmake/vecteur/vecteurConfig.cmake
 zip     lib/cmake/vecteur/vecteurConfigVersion.cmake
 zip     lib/cmake/vecteur/vecteurTargets.cmake
+zip     lib/pkgconfig/vecteur.pc
 deb,tgz bin/vecteur-demo
 deb,tgz include/vecteur/vecteur.h
 deb,tgz lib/$multiarch/libvecteur.a
 deb,tgz lib/$multiarch/cmake/vecteur/vecteurConfig.cmake
 deb,tgz lib/$multiarch/cmake/vecteur/vecteurConfigVersion.cmake
 deb,tgz lib/$multiarch/cmake/vecteur/vecteurTargets.cmake
+deb,tgz lib/$multiarch/pkgconfig/vecteur.pc
 deb,tgz share/doc/vecteur/copyright
 deb,tgz share/doc/vecteur/changelog.gz
 deb,tgz share/man/man1/vecteur-demo.1.gz
+deb,tgz share/lintian/overrides/vecteur
 EOF
 }
 
@@ -256,10 +259,30 @@ consommateur() { # deb | tgz: a consumer built against it runs and is exact
     "$travail/consommateur-$1/consommateur"
 }
 
-lintian_deb() { # no error; warnings and the rest are shown
+pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is exact
+    local dossier=/usr/lib/$multiarch/pkgconfig
+    pkg-config --variable pc_path pkg-config | tr ':' '\n' | grep -q -x "$dossier" ||
+        { echo "pkg-config does not look in $dossier"; return 1; }
+    deballer_deb || return 1
+    local pc=(env PKG_CONFIG_LIBDIR="$travail/racine-deb$dossier" pkg-config)
+    local trouvee
+    trouvee=$("${pc[@]}" --modversion vecteur) || return 1
+    [ "$trouvee" = "$version" ] || { echo "pkg-config gives version $trouvee, want $version"; return 1; }
+    local drapeaux
+    drapeaux=$("${pc[@]}" --cflags --libs vecteur) || return 1
+    echo "    $drapeaux"
+    # The package's flags come last, as a consumer's build would put them.
+    # shellcheck disable=SC2086
+    g++ -O2 -ffast-math -march=native -o "$travail/consommateur-pkgconfig" \
+        "$racine/tests/consommateur/main.cpp" $drapeaux && "$travail/consommateur-pkgconfig"
+}
+
+lintian_deb() { # no error; warnings and notes are shown, and the overrides
     local code=0
     lintian --fail-on error --info --display-info "$deb" >"$travail/lintian.txt" 2>&1 || code=$?
     grep -v '^running with root privileges' "$travail/lintian.txt" | grep -v '^N:' | sed 's/^/    /'
+    deballer_deb && grep -h -v '^#' "$travail"/racine-deb/usr/share/lintian/overrides/* |
+        sed 's/^/    overridden: /'
     [ "$code" -eq 0 ]
 }
 
@@ -272,6 +295,7 @@ verifications=(
     "deb: dpkg -x, its program writes the twenty lines, status 0|programme deb"
     "deb: find_package(vecteur <version>) accepts and refuses|versions"
     "deb: a consumer built against it with fast-math flags is exact|consommateur deb"
+    "deb: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
     "deb: lintian reports no error|lintian_deb"
     "tgz: its files, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
