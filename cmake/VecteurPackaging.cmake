@@ -71,11 +71,14 @@ elseif(UNIX)
                                                                    ${vecteur_paquets}/vecteur-demo.1)
     install(FILES ${vecteur_paquets}/copyright ${PROJECT_BINARY_DIR}/paquets/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    # Lintian's notes on what this package does on purpose, with the reasons.
-    configure_file(${vecteur_paquets}/lintian-overrides.in ${PROJECT_BINARY_DIR}/paquets/vecteur
-                   @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/paquets/vecteur
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+    # Lintian's notes on what the Debian package does on purpose, with the
+    # reasons; they name the files by their paths under /usr.
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+        configure_file(${vecteur_paquets}/lintian-overrides.in
+                       ${PROJECT_BINARY_DIR}/paquets/vecteur @ONLY)
+        install(FILES ${PROJECT_BINARY_DIR}/paquets/vecteur
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+    endif()
     if(TARGET vecteur-demo)
         install(FILES ${PROJECT_BINARY_DIR}/paquets/vecteur-demo.1.gz
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

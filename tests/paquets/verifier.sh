@@ -80,9 +80,13 @@ lister() { # zip | deb | tgz
         dpkg-deb --contents "$deb" | awk '{print $6}'
         ;;
     esac >"$travail/$1.liste" || return 1
+    # Outside: not under the top folder, or going up with "..".
     local dehors
-    dehors=$(grep -v -x -e "${haut%/}" -e "${haut%/}/" -e "./" "$travail/$1.liste" |
-        grep -v "^${haut//./\\.}" | grep -v '/\.\./')
+    dehors=$({
+        grep -v -x -e "${haut%/}" -e "${haut%/}/" -e "./" "$travail/$1.liste" |
+            grep -v "^${haut//./\\.}"
+        grep -E '(^|/)\.\.(/|$)' "$travail/$1.liste"
+    })
     if [ -n "$dehors" ]; then
         echo "paths outside ${haut}:"
         echo "$dehors"
@@ -95,7 +99,9 @@ fichiers() { # zip | deb | tgz: holds every file of its table
     local liste manque
     liste=$(lister "$1") || { echo "$liste"; return 1; }
     manque=$(comm -23 <(fichiers_attendus "$1" | sort) <(echo "$liste"))
-    echo "$liste" | sed 's/^/    /'
+    local noms
+    mapfile -t noms <<<"$liste"
+    printf '    %s\n' "${noms[@]}"
     if [ -n "$manque" ]; then
         echo "missing from the $1 package:"
         echo "$manque"
@@ -252,9 +258,11 @@ consommateur() { # deb | tgz: a consumer built against it runs and is exact
         prefixe=$travail/tgz/vecteur-$version-Linux
         [ -d "$prefixe" ] || { tar -xzf "$tgz" -C "$travail/tgz" || return 1; }
     fi
-    configurer_consommateur "consommateur-$1" "$prefixe" "$majeure.0" &&
-        cmake --build "$travail/consommateur-$1" >>"$travail/consommateur-$1.log" 2>&1 ||
-        { tail -20 "$travail/consommateur-$1.log"; return 1; }
+    if ! configurer_consommateur "consommateur-$1" "$prefixe" "$majeure.0" ||
+        ! cmake --build "$travail/consommateur-$1" >>"$travail/consommateur-$1.log" 2>&1; then
+        tail -20 "$travail/consommateur-$1.log"
+        return 1
+    fi
     grep -o "vecteur $version found in .*" "$travail/consommateur-$1.log" | sed 's/^/    /'
     "$travail/consommateur-$1/consommateur"
 }
