@@ -149,6 +149,25 @@ exe_seul() { # the .exe unpacked alone, under Wine, no console, no stdin
     comparer "$travail/exe-seul.txt" crlf
 }
 
+sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, exact
+    local sdk=$travail/sdk
+    mkdir -p "$sdk" && unzip -q "$zip" -d "$sdk" || return 1
+    # The toolchain file confines find_package to the MinGW-w64 root, so the
+    # package folder is named directly; the version request still applies.
+    if ! cmake -S "$racine/tests/paquets/consommateur" -B "$travail/consommateur-zip" \
+        -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/mingw-w64-x86_64.cmake" \
+        -Dvecteur_DIR="$sdk/vecteur-$version-win64/lib/cmake/vecteur" \
+        -DVERSION_DEMANDEE="$majeure.0" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS="-ffast-math -march=native" >"$travail/consommateur-zip.log" 2>&1 ||
+        ! cmake --build "$travail/consommateur-zip" >>"$travail/consommateur-zip.log" 2>&1; then
+        tail -20 "$travail/consommateur-zip.log"
+        return 1
+    fi
+    grep -o "vecteur $version found in .*" "$travail/consommateur-zip.log" | sed 's/^/    /'
+    setsid --wait env WINEPREFIX="$racine/build/windows-x64/wineprefix" WINEDEBUG=-all \
+        timeout 120 "$wine" "$travail/consommateur-zip/consommateur.exe" </dev/null
+}
+
 champs_deb() { # the control fields
     local champ motif valeur echec=0
     while read -r champ motif; do
@@ -298,6 +317,7 @@ verifications=(
     "zip: holds the program, README.txt, the header and the library|fichiers zip"
     "zip: README.txt has CR LF line ends and says how to start the program|readme_zip"
     "zip: its exe alone runs under Wine without a console, CR LF lines, status 0|exe_seul"
+    "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
     "deb: control fields (dpkg-deb --field)|champs_deb"
     "deb: its files (dpkg-deb --contents), nothing outside /usr|fichiers deb"
     "deb: dpkg -x, its program writes the twenty lines, status 0|programme deb"
