@@ -85,4 +85,7 @@ elseif(UNIX)
     endif()
 endif()
 
+set(CPACK_VECTEUR_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/VecteurCPackOptions.cmake)
+
 include(CPack)

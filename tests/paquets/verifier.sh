@@ -304,6 +304,20 @@ pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is
         "$racine/tests/consommateur/main.cpp" $drapeaux && "$travail/consommateur-pkgconfig"
 }
 
+deb_hors_usr() { # cpack refuses a .deb from a build configured for another prefix
+    local b=$travail/prefixe-opt
+    cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/opt/vecteur -DVECTEUR_BUILD_TESTS=OFF \
+        -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 || { tail -20 "$b.log"; return 1; }
+    if (cd "$b" && cpack -G DEB -B "$b/paquets") >>"$b.log" 2>&1; then
+        echo "cpack made a .deb from a build for /opt/vecteur:"
+        find "$b/paquets" -maxdepth 1 -name '*.deb'
+        return 1
+    fi
+    grep -q "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr" "$b.log" ||
+        { tail -20 "$b.log"; return 1; }
+    grep -A1 "The .deb needs" "$b.log" | sed 's/^ */    /'
+}
+
 lintian_deb() { # no error; warnings and notes are shown, and the overrides
     local code=0
     lintian --fail-on error --info --display-info "$deb" >"$travail/lintian.txt" 2>&1 || code=$?
@@ -325,6 +339,7 @@ verifications=(
     "deb: a consumer built against it with fast-math flags is exact|consommateur deb"
     "deb: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
     "deb: lintian reports no error|lintian_deb"
+    "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
     "tgz: its files, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
     "tgz: a consumer built against the unpacked folder is exact|consommateur tgz"
