@@ -7,11 +7,13 @@
 // The operations are defined here, inline, so that an optimiser sees them at
 // every call without link-time optimisation; only the display, which needs
 // <iostream>, lives in vecteur.cpp. They stay exact whatever the options of the
-// translation unit that includes this file: each operand of each sum,
-// difference and product passes through a value barrier (below) that the
-// compiler cannot look through, so it can neither fuse a product into a
-// multiply-add (-march=native, -ffp-contract=fast), nor reorder a sum
-// (-fassociative-math), nor fold a sum with a known zero (-fno-signed-zeros).
+// translation unit that includes this file, through a value barrier (below)
+// that the compiler cannot look through: on each component a Vecteur is built
+// from, on each product and on the partial sum of the scalar product. So it
+// can neither fuse a product into a multiply-add (-march=native,
+// -ffp-contract=fast), nor reorder sums (-fassociative-math), nor fold a sum
+// with a known zero (-fno-signed-zeros), nor fuse a caller's product into a
+// sum of Vecteur.
 // What the source cannot undo is refused below, with the flag to change.
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
@@ -30,18 +32,18 @@
 
 class Vecteur {
 public:
-    constexpr Vecteur(float x, float y, float z) : x(x), y(y), z(z) {}
+    // Each component is a rounded float from here on, whatever computed it.
+    constexpr Vecteur(float x, float y, float z) : x(arrondi(x)), y(arrondi(y)), z(arrondi(z)) {}
 
     // Component-wise sum.
     constexpr Vecteur operator+(Vecteur v) const {
-        return Vecteur(arrondi(v.x) + arrondi(x), arrondi(v.y) + arrondi(y),
-                       arrondi(v.z) + arrondi(z));
+        return Vecteur(v.x + x, v.y + y, v.z + z);
     }
     // Scalar product, accumulated in float in x, y, z order, then widened.
     constexpr double produitScalaire(Vecteur v) const {
-        float p = arrondi(arrondi(v.x) * arrondi(x));
-        p = arrondi(p + arrondi(arrondi(v.y) * arrondi(y)));
-        p = p + arrondi(arrondi(v.z) * arrondi(z));
+        float p = arrondi(v.x * x);
+        p = arrondi(p + arrondi(v.y * y));
+        p = p + arrondi(v.z * z);
         return static_cast<double>(p);
     }
     // Vector product v x *this: the argument is the left factor.
@@ -62,7 +64,7 @@ public:
 private:
     // a*b - c*d, each product rounded to float before the difference.
     static constexpr float difference(float a, float b, float c, float d) {
-        return arrondi(arrondi(a) * arrondi(b)) - arrondi(arrondi(c) * arrondi(d));
+        return arrondi(a * b) - arrondi(c * d);
     }
 
     // The value barrier: f unchanged, but the compiler no longer knows how it
