@@ -80,7 +80,10 @@ TEST(Vecteur, ProduitVectorielPrendLArgumentAGauche) {
         {"base", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
         {"demonstration", {1, 2, 3}, {2, 0, 0}, {0, -6, 4}},
         {"paralleles", {1, 2, 3}, {2, 4, 6}, {0, 0, 0}},
-        {"sans fusion", {kB, kA, 0}, {kA, kC, 0}, {0, 0, 0}},
+        // One component at a time: a*a - b*c there, 0 when rounded.
+        {"sans fusion en x", {0, kB, kA}, {0, kA, kC}, {0, 0, 0}},
+        {"sans fusion en y", {kA, 0, kC}, {kB, 0, kA}, {0, 0, 0}},
+        {"sans fusion en z", {kB, kA, 0}, {kA, kC, 0}, {0, 0, 0}},
         {"debordement", {kMax, kMax, 0}, {0, 0, kMax}, {-kInf, kInf, 0}},
         {"infini fois zero", {kInf, 0, 0}, {0, 0, 1}, {0, kInf, kNaN}},
     };
@@ -115,7 +118,8 @@ TEST(Vecteur, ProduitScalaireEnSimplePrecision) {
          static_cast<double>(
              static_cast<float>(static_cast<double>(0.1f) * static_cast<double>(0.1f)))},
         // -(1 + 2^-11) + (0x1.001p+0)^2: 0 when rounded, 2^-24 when fused.
-        {"sans fusion", {-kF, kA, 0}, {1, kA, 0}, 0.0},
+        {"sans fusion en y", {-kF, kA, 0}, {1, kA, 0}, 0.0},
+        {"sans fusion en z", {-kF, 0, kA}, {1, 0, kA}, 0.0},
         {"debordement", {kMax, 0, 0}, {2, 0, 0}, std::numeric_limits<double>::infinity()},
         {"infini moins infini",
          {kInf, kInf, 0},
