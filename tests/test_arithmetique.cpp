@@ -72,6 +72,15 @@ TEST(Vecteur, Somme) {
         EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
         EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
     }
+    // A zero the compiler can see: under -fno-signed-zeros it may drop the
+    // addition of +0, which would turn -0 + +0 (that is +0) into -0.
+    volatile float moinsZero = -0.0f;
+    const Vecteur negatif(moinsZero, moinsZero, moinsZero);
+    const Composantes zeros{0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(memesComposantes(composantes(Vecteur(0, 0, 0) + negatif), zeros))
+        << "+0 + -0: got " << composantes(Vecteur(0, 0, 0) + negatif);
+    EXPECT_TRUE(memesComposantes(composantes(negatif + Vecteur(0, 0, 0)), zeros))
+        << "-0 + +0: got " << composantes(negatif + Vecteur(0, 0, 0));
 }
 
 TEST(Vecteur, ProduitVectorielPrendLArgumentAGauche) {
@@ -80,7 +89,10 @@ TEST(Vecteur, ProduitVectorielPrendLArgumentAGauche) {
         {"base", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
         {"demonstration", {1, 2, 3}, {2, 0, 0}, {0, -6, 4}},
         {"paralleles", {1, 2, 3}, {2, 4, 6}, {0, 0, 0}},
-        {"sans fusion", {kB, kA, 0}, {kA, kC, 0}, {0, 0, 0}},
+        // One component at a time: a*a - b*c there, 0 when rounded.
+        {"sans fusion en x", {0, kB, kA}, {0, kA, kC}, {0, 0, 0}},
+        {"sans fusion en y", {kA, 0, kC}, {kB, 0, kA}, {0, 0, 0}},
+        {"sans fusion en z", {kB, kA, 0}, {kA, kC, 0}, {0, 0, 0}},
         {"debordement", {kMax, kMax, 0}, {0, 0, kMax}, {-kInf, kInf, 0}},
         {"infini fois zero", {kInf, 0, 0}, {0, 0, 1}, {0, kInf, kNaN}},
     };
@@ -115,7 +127,8 @@ TEST(Vecteur, ProduitScalaireEnSimplePrecision) {
          static_cast<double>(
              static_cast<float>(static_cast<double>(0.1f) * static_cast<double>(0.1f)))},
         // -(1 + 2^-11) + (0x1.001p+0)^2: 0 when rounded, 2^-24 when fused.
-        {"sans fusion", {-kF, kA, 0}, {1, kA, 0}, 0.0},
+        {"sans fusion en y", {-kF, kA, 0}, {1, kA, 0}, 0.0},
+        {"sans fusion en z", {-kF, 0, kA}, {1, 0, kA}, 0.0},
         {"debordement", {kMax, 0, 0}, {2, 0, 0}, std::numeric_limits<double>::infinity()},
         {"infini moins infini",
          {kInf, kInf, 0},

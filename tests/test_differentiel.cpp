@@ -5,6 +5,12 @@
 // sum, difference or product of two floats (double has more than twice the
 // precision of float plus two bits). Results must agree to the bit.
 //
+// The reference must not lean on the options it checks: each double result
+// and each float it is rounded to is stored in a volatile variable and read
+// back, so whatever this file is compiled with (-ffp-contract=fast,
+// -march=native, none of the target's options), no step can be fused with
+// the next, reordered or folded away, and every step is rounded.
+//
 // The seed is fixed so that runs repeat; VECTEUR_SEED=<n> in the environment
 // picks another one. A failure prints the seed and the operands.
 #include "composantes.h"
@@ -58,15 +64,22 @@ float tirer(std::mt19937 &gen) {
     }
 }
 
-// The reference: one rounded float operation per step.
+// The reference: one rounded float operation per step, each one computed in
+// double and rounded to float through volatile stores (a compiler may not
+// look through them, nor merge an operation across them).
+float arrondiEnFloat(double exact) {
+    volatile double d = exact;
+    volatile float f = static_cast<float>(d);
+    return f;
+}
 float somme(float a, float b) {
-    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
+    return arrondiEnFloat(static_cast<double>(a) + static_cast<double>(b));
 }
 float difference(float a, float b) {
-    return static_cast<float>(static_cast<double>(a) - static_cast<double>(b));
+    return arrondiEnFloat(static_cast<double>(a) - static_cast<double>(b));
 }
 float produit(float a, float b) {
-    return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
+    return arrondiEnFloat(static_cast<double>(a) * static_cast<double>(b));
 }
 
 unsigned graine() {

@@ -3,15 +3,25 @@
 // A plain value: three floats, copied by value, no invariant to keep. Every
 // operation rounds each product, sum and difference to float before using it
 // again, so results are the same bit for bit on every compiler and platform.
-// The build flags that guarantee this travel with the CMake target
-// vecteur::vecteur; the checks below refuse a build that would still break it.
+//
+// The operations are defined here, inline, so that an optimiser sees them at
+// every call without link-time optimisation; only the display, which needs
+// <iostream>, lives in vecteur.cpp. They stay exact whatever the options of the
+// translation unit that includes this file, through a value barrier (below)
+// that the compiler cannot look through: on each component a Vecteur is built
+// from, on each product and on the partial sum of the scalar product. So it
+// can neither fuse a product into a multiply-add (-march=native,
+// -ffp-contract=fast), nor reorder sums (-fassociative-math), nor fold a sum
+// with a known zero (-fno-signed-zeros), nor fuse a caller's product into a
+// sum of Vecteur.
+// What the source cannot undo is refused below, with the flag to change.
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
 
 #include <cfloat>
 
-#if defined(__FAST_MATH__)
-#error "Vecteur needs IEEE float arithmetic: -ffast-math (or -Ofast) changes its results."
+#if defined(__FAST_MATH__) || defined(_M_FP_FAST)
+#error "Vecteur needs IEEE float arithmetic: -ffast-math, -Ofast or /fp:fast changes its results."
 #endif
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
 #error "Vecteur needs IEEE float arithmetic: -ffinite-math-only breaks infinities and NaNs."
@@ -22,21 +32,75 @@
 
 class Vecteur {
 public:
-    Vecteur(float x, float y, float z);
+    // Each component is a rounded float from here on, whatever computed it.
+    constexpr Vecteur(float x, float y, float z) : x(arrondi(x)), y(arrondi(y)), z(arrondi(z)) {}
 
     // Component-wise sum.
-    Vecteur operator+(Vecteur v) const;
+    constexpr Vecteur operator+(Vecteur v) const {
+        return Vecteur(v.x + x, v.y + y, v.z + z);
+    }
     // Scalar product, accumulated in float in x, y, z order, then widened.
-    double produitScalaire(Vecteur v) const;
+    constexpr double produitScalaire(Vecteur v) const {
+        float p = arrondi(v.x * x);
+        p = arrondi(p + arrondi(v.y * y));
+        p = p + arrondi(v.z * z);
+        return static_cast<double>(p);
+    }
     // Vector product v x *this: the argument is the left factor.
-    Vecteur produitVectoriel(Vecteur v) const;
+    constexpr Vecteur produitVectoriel(Vecteur v) const {
+        return Vecteur(difference(v.y, z, y, v.z), difference(x, v.z, v.x, z),
+                       difference(v.x, y, x, v.y));
+    }
     // True when all three components compare equal (IEEE: NaN never does, +0 == -0).
-    bool operator==(Vecteur v) const;
-    bool operator!=(Vecteur v) const;
+    constexpr bool operator==(Vecteur v) const {
+        return v.x == x && v.y == y && v.z == z;
+    }
+    constexpr bool operator!=(Vecteur v) const {
+        return !v.operator==(*this);
+    }
     // Writes "\n x= X y=Y z= Z" and ends the line on std::cout.
     void afficher() const;
 
 private:
+    // a*b - c*d, each product rounded to float before the difference.
+    static constexpr float difference(float a, float b, float c, float d) {
+        return arrondi(a * b) - arrondi(c * d);
+    }
+
+    // The value barrier: f unchanged, but the compiler no longer knows how it
+    // was computed nor what it is, so it has to round it to a float in a
+    // register and start afresh from there. Where the value lives in a
+    // register class named below, it costs no instruction. In a constant
+    // expression, where an asm statement is not allowed, the compiler
+    // itself evaluates each operation separately, rounded to float.
+    static constexpr float arrondi(float f) {
+#if defined(__GNUC__) || defined(__clang__) || (defined(_MSC_VER) && _MSC_VER >= 1925)
+        if (!__builtin_is_constant_evaluated()) {
+            return barriere(f);
+        }
+#endif
+        return f;
+    }
+
+    // The register class depends on the architecture only, never on options,
+    // so that every translation unit of a program sees the same definition.
+    static float barriere(float f) {
+#if defined(__GNUC__) || defined(__clang__)
+#if defined(__x86_64__) || defined(__i386__)
+        __asm__("" : "+x"(f));
+#elif defined(__aarch64__)
+        __asm__("" : "+w"(f));
+#elif defined(__powerpc64__) || defined(__s390x__) || defined(__riscv)
+        __asm__("" : "+f"(f));
+#else
+        __asm__("" : "+m"(f));
+#endif
+#endif
+        // MSVC has no inline assembly on x64 and does not contract under
+        // /fp:precise (the default); /fp:fast is refused above.
+        return f;
+    }
+
     float x;
     float y;
     float z;

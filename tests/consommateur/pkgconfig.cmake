@@ -1,0 +1,61 @@
+# Installs the build, then compiles and runs the consumer program with nothing
+# but the compiler, the consumer's own flags and what pkg-config gives. The
+# installed tree is moved before use, so a path that pkg-config does not derive
+# from the file's own location shows up as a failed build.
+# usage: cmake -DBUILD_DIR=... -DCONFIG=... -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
+#              -DWORK_DIR=... -P pkgconfig.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --config ${CONFIG} --prefix
+                        ${WORK_DIR}/installe OUTPUT_QUIET RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${code})")
+endif()
+file(RENAME ${WORK_DIR}/installe ${WORK_DIR}/deplace)
+file(GLOB_RECURSE pc ${WORK_DIR}/deplace/*/vecteur.pc)
+list(LENGTH pc n)
+if(NOT n EQUAL 1)
+    message(FATAL_ERROR "expected one installed vecteur.pc, found: ${pc}")
+endif()
+get_filename_component(dossier_pc ${pc} DIRECTORY)
+get_filename_component(parent ${dossier_pc} DIRECTORY)
+get_filename_component(nom_dossier ${dossier_pc} NAME)
+if(NOT nom_dossier STREQUAL "pkgconfig")
+    message(FATAL_ERROR "vecteur.pc is not in a pkgconfig folder: ${pc}")
+endif()
+
+set(ENV{PKG_CONFIG_PATH} ${dossier_pc})
+set(ENV{PKG_CONFIG_LIBDIR} ${dossier_pc})
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs vecteur OUTPUT_VARIABLE drapeaux
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "pkg-config --cflags --libs vecteur failed (${code})")
+endif()
+message("pkg-config --cflags --libs vecteur: ${drapeaux}")
+separate_arguments(drapeaux UNIX_COMMAND "${drapeaux}")
+
+# The consumer's flags, before the package's (the usual order) and after them,
+# where they overrule the package's -ffp-contract=off: the header alone must
+# keep the results exact then.
+set(cas_1 -O2 -march=native <pkg> )
+set(cas_2 -O2 -march=native <pkg> -ffp-contract=fast)
+foreach(i 1 2)
+    set(commande ${CXX})
+    foreach(mot ${cas_${i}})
+        if(mot STREQUAL "<pkg>")
+            list(APPEND commande ${SOURCE} ${drapeaux})
+        else()
+            list(APPEND commande ${mot})
+        endif()
+    endforeach()
+    list(APPEND commande -o ${WORK_DIR}/consommateur_${i})
+    list(JOIN commande " " texte)
+    message("${texte}")
+    execute_process(COMMAND ${commande} RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "the consumer did not build (${code})")
+    endif()
+    execute_process(COMMAND ${WORK_DIR}/consommateur_${i} RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "the consumer built through pkg-config is not exact")
+    endif()
+endforeach()
