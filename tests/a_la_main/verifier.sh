@@ -82,7 +82,7 @@ essai() {
             resultat="WRONG    $titre: build failed without the header's message (see $journal)"
         fi
     elif [ $construit -ne 0 ]; then
-        resultat="WRONG    $titre: build failed: $(grep -m1 -i 'error' "$journal")"
+        resultat="WRONG    $titre: build failed: $(grep -m1 -i -e error -e 'not found' "$journal")"
     else
         # shellcheck disable=SC2046 # the launcher is a command and its arguments
         $(lanceur "$triplet") "$programme" >>"$journal" 2>&1
