@@ -58,6 +58,9 @@ const Donnees &donnees() {
     return d;
 }
 
+// Built at start-up, so that no benchmark counts the cost of building it.
+[[maybe_unused]] const Donnees &kDonneesPretes = donnees();
+
 // Each benchmark combines every element with its neighbour.
 template <typename T, typename Op>
 void parcourir(benchmark::State &state, const std::vector<T> &v, Op op) {
@@ -69,6 +72,12 @@ void parcourir(benchmark::State &state, const std::vector<T> &v, Op op) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(v.size() - 1));
+}
+
+// Runs first and takes the one-time costs of the first benchmark of a run
+// (timers, first use of the data), so that the pairs below compare alike.
+void Echauffement(benchmark::State &s) {
+    parcourir(s, donnees().trois, [](Trois r, Trois a) { return somme(r, a); });
 }
 
 void Vecteur_Somme(benchmark::State &s) {
@@ -104,6 +113,7 @@ void Main_Inegalite(benchmark::State &s) {
 
 } // namespace
 
+BENCHMARK(Echauffement);
 BENCHMARK(Vecteur_Somme);
 BENCHMARK(Main_Somme);
 BENCHMARK(Vecteur_ProduitScalaire);

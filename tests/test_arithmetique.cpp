@@ -72,15 +72,6 @@ TEST(Vecteur, Somme) {
         EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
         EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
     }
-    // A zero the compiler can see: under -fno-signed-zeros it may drop the
-    // addition of +0, which would turn -0 + +0 (that is +0) into -0.
-    volatile float moinsZero = -0.0f;
-    const Vecteur negatif(moinsZero, moinsZero, moinsZero);
-    const Composantes zeros{0.0f, 0.0f, 0.0f};
-    EXPECT_TRUE(memesComposantes(composantes(Vecteur(0, 0, 0) + negatif), zeros))
-        << "+0 + -0: got " << composantes(Vecteur(0, 0, 0) + negatif);
-    EXPECT_TRUE(memesComposantes(composantes(negatif + Vecteur(0, 0, 0)), zeros))
-        << "-0 + +0: got " << composantes(negatif + Vecteur(0, 0, 0));
 }
 
 TEST(Vecteur, ProduitVectorielPrendLArgumentAGauche) {

@@ -66,20 +66,27 @@ float tirer(std::mt19937 &gen) {
 
 // The reference: one rounded float operation per step, each one computed in
 // double and rounded to float through volatile stores (a compiler may not
-// look through them, nor merge an operation across them).
+// look through them, nor merge an operation across them). The operands are
+// widened through volatile stores too, so that the operation is one on two
+// doubles: given float operands, some compilers use s390x's float-to-double
+// multiply (MDEBR), which gave wrong results under qemu-s390x 7.2.
+double enDouble(float f) {
+    volatile double d = f;
+    return d;
+}
 float arrondiEnFloat(double exact) {
     volatile double d = exact;
     volatile float f = static_cast<float>(d);
     return f;
 }
 float somme(float a, float b) {
-    return arrondiEnFloat(static_cast<double>(a) + static_cast<double>(b));
+    return arrondiEnFloat(enDouble(a) + enDouble(b));
 }
 float difference(float a, float b) {
-    return arrondiEnFloat(static_cast<double>(a) - static_cast<double>(b));
+    return arrondiEnFloat(enDouble(a) - enDouble(b));
 }
 float produit(float a, float b) {
-    return arrondiEnFloat(static_cast<double>(a) * static_cast<double>(b));
+    return arrondiEnFloat(enDouble(a) * enDouble(b));
 }
 
 unsigned graine() {
