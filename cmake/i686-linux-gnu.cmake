@@ -1,7 +1,10 @@
-# 32-bit x86 Linux build on a 64-bit host with multilib (Debian/Ubuntu:
-# g++-multilib). The compiler is the one chosen as usual (CXX=clang++ ...).
+# 32-bit x86 Linux (Debian/Ubuntu: g++-i686-linux-gnu), cross-built on
+# any Linux machine. A 64-bit x86 kernel runs the tests itself, through the
+# cross package's loader: no multilib needed. Elsewhere they run under
+# qemu-i386, where (qemu 7.2) the child of a fork in a dynamically linked
+# program hangs, so the demo's process tests cannot pass there.
+set(VECTEUR_TRIPLET i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_FLAGS_INIT -m32)
-set(CMAKE_CXX_FLAGS_INIT -m32)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
+set(VECTEUR_QEMU qemu-i386)
+set(VECTEUR_CHARGEUR_NATIF ld-linux.so.2)
+include(${CMAKE_CURRENT_LIST_DIR}/VecteurLinuxCroise.cmake)

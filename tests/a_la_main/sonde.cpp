@@ -1,0 +1,186 @@
+// A program that uses Vecteur the way someone who copied its two files would:
+// built by hand with a plain command line, nothing but the public interface.
+// It checks results that a fused multiply-add (a*b - c*d computed with one
+// rounding) or a skipped or reordered rounding step would change, prints what
+// differs, and ends with status 1 if anything does.
+#include "vecteur/vecteur.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Inputs go through memory the compiler cannot see into, so that every
+// operation is done at run time by the code under test, never folded.
+float opaque(float f) {
+    volatile float v = f;
+    return v;
+}
+
+Vecteur vecteur(float x, float y, float z) {
+    return Vecteur(opaque(x), opaque(y), opaque(z));
+}
+
+// A component read back through the public interface: (1, 0, 0) . r is
+// fl(fl(fl(x) + 0) + 0), which is x itself for every finite x but -0.
+// Used only to print a result.
+double composante(Vecteur r, int i) {
+    return r.produitScalaire(
+        Vecteur(i == 0 ? 1.0F : 0.0F, i == 1 ? 1.0F : 0.0F, i == 2 ? 1.0F : 0.0F));
+}
+
+// A = 1 + 2^-12 + 2^-13. Its exact square 1 + 2^-11 + 2^-12 + 2^-23 + 2^-26
+// needs 27 significant bits; rounded to float's 24 the 2^-26, an eighth of a
+// unit in the last place (2^-23), is dropped: fl(A*A) = 1 + 2^-11 + 2^-12 +
+// 2^-23. So fl(A*A) - 1, formed without rounding (Sterbenz's lemma), is
+// D = 2^-11 + 2^-12 + 2^-23, while the fused A*A - 1 is D + 2^-26; and
+// fl(A*A) - fl(A*A) is 0 while a fused A*A - fl(A*A) is 2^-26.
+constexpr float A = 0x1.0018p0F;
+constexpr float D = 0x1.801p-11F;
+
+int echecs = 0;
+
+void echec(const char *genre, const char *cas) {
+    std::printf("wrong: %s: %s\n", genre, cas);
+    ++echecs;
+}
+
+// r.produitVectoriel(v) is v x r:
+//   x = v.y r.z - r.y v.z,  y = r.x v.z - v.x r.z,  z = v.x r.y - r.x v.y.
+// For each component, one case where its left product is inexact, one where
+// the right one is, and one where both are (then the result is exactly 0);
+// the other two components are differences of exact products.
+struct CasVectoriel {
+    const char *nom;
+    float v[3];
+    float r[3];
+    float attendu[3];
+};
+
+const CasVectoriel casVectoriels[] = {
+    {"x, left product inexact", {0, A, 1}, {0, 1, A}, {D, 0, 0}},
+    {"x, right product inexact", {0, 1, A}, {0, A, 1}, {-D, 0, 0}},
+    {"x, both products inexact", {0, A, A}, {0, A, A}, {0, 0, 0}},
+    {"y, left product inexact", {1, 0, A}, {A, 0, 1}, {0, D, 0}},
+    {"y, right product inexact", {A, 0, 1}, {1, 0, A}, {0, -D, 0}},
+    {"y, both products inexact", {A, 0, A}, {A, 0, A}, {0, 0, 0}},
+    {"z, left product inexact", {A, 1, 0}, {1, A, 0}, {0, 0, D}},
+    {"z, right product inexact", {1, A, 0}, {A, 1, 0}, {0, 0, -D}},
+    {"z, both products inexact", {A, A, 0}, {A, A, 0}, {0, 0, 0}},
+};
+
+void verifierProduitVectoriel() {
+    for (const auto &c : casVectoriels) {
+        const Vecteur v = vecteur(c.v[0], c.v[1], c.v[2]);
+        const Vecteur r = vecteur(c.r[0], c.r[1], c.r[2]);
+        const Vecteur resultat = r.produitVectoriel(v);
+        if (resultat != Vecteur(c.attendu[0], c.attendu[1], c.attendu[2])) {
+            echec("vector product", c.nom);
+            std::printf("  got (%a, %a, %a), expected (%a, %a, %a)\n", composante(resultat, 0),
+                        composante(resultat, 1), composante(resultat, 2),
+                        static_cast<double>(c.attendu[0]), static_cast<double>(c.attendu[1]),
+                        static_cast<double>(c.attendu[2]));
+        }
+    }
+}
+
+// r.produitScalaire(v) is fl(fl(fl(v.x r.x) + fl(v.y r.y)) + fl(v.z r.z)).
+struct CasScalaire {
+    const char *nom;
+    float v[3];
+    float r[3];
+    double attendu;
+};
+
+const CasScalaire casScalaires[] = {
+    // fl(A*A) + fl(-A*A) is 0; fusing either product into the sum is not.
+    {"second product inexact, cancels", {A, -A, 0}, {A, A, 0}, 0.0},
+    {"third product inexact, cancels", {A, 0, -A}, {A, 0, A}, 0.0},
+    // fl(A*A) - 1 is D; the fused A*A - 1 keeps the bits below 2^-23.
+    {"first product rounded before the sum", {A, -1, 0}, {A, 1, 0}, static_cast<double>(D)},
+    // 2^24 + 1 rounds to 2^24 (ties to even), then - 2^24 gives 0; summed
+    // without rounding, or from z to x, the result would be 1.
+    {"each sum rounded, in x, y, z order", {0x1p24F, 1, -0x1p24F}, {1, 1, 1}, 0.0},
+};
+
+void verifierProduitScalaire() {
+    for (const auto &c : casScalaires) {
+        const Vecteur v = vecteur(c.v[0], c.v[1], c.v[2]);
+        const Vecteur r = vecteur(c.r[0], c.r[1], c.r[2]);
+        const double resultat = r.produitScalaire(v);
+        if (!(resultat == c.attendu)) {
+            echec("scalar product", c.nom);
+            std::printf("  got %a, expected %a\n", resultat, c.attendu);
+        }
+    }
+}
+
+// v x v is exactly +0 or -0 in each component for every v whose products do
+// not overflow: each component is fl(p) - fl(p) for one product p. A fused
+// multiply-add leaves the rounding error of p instead. Done over an array, so
+// that a vectorised loop is checked too.
+std::uint32_t suivant(std::uint32_t &etat) {
+    etat ^= etat << 13U;
+    etat ^= etat >> 17U;
+    etat ^= etat << 5U;
+    return etat;
+}
+
+float aleatoire(std::uint32_t &etat) {
+    // Sign, a full random significand, and an exponent in [-40, 40].
+    const std::uint32_t b = suivant(etat);
+    const std::uint32_t exposant = 127U - 40U + (b >> 23U) % 81U;
+    const std::uint32_t motif = (b & 0x80000000U) | (exposant << 23U) | (suivant(etat) >> 9U);
+    float f = 0;
+    std::memcpy(&f, &motif, sizeof f);
+    return f;
+}
+
+void verifierVParV() {
+    constexpr std::size_t n = 4096;
+    std::uint32_t etat = 0x2545F491U;
+    std::vector<Vecteur> entrees;
+    entrees.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float x = aleatoire(etat);
+        const float y = aleatoire(etat);
+        const float z = aleatoire(etat);
+        entrees.push_back(vecteur(x, y, z));
+    }
+    std::vector<Vecteur> resultats(n, Vecteur(1, 1, 1));
+    for (std::size_t i = 0; i < n; ++i) {
+        resultats[i] = entrees[i].produitVectoriel(entrees[i]);
+    }
+    std::size_t faux = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (resultats[i] != Vecteur(0, 0, 0)) {
+            if (faux == 0) {
+                std::printf("  first: v = (%a, %a, %a), v x v = (%a, %a, %a)\n",
+                            composante(entrees[i], 0), composante(entrees[i], 1),
+                            composante(entrees[i], 2), composante(resultats[i], 0),
+                            composante(resultats[i], 1), composante(resultats[i], 2));
+            }
+            ++faux;
+        }
+    }
+    if (faux != 0) {
+        std::printf("wrong: v x v: not zero for %zu of %zu random vectors\n", faux, n);
+        ++echecs;
+    }
+}
+
+} // namespace
+
+int main() {
+    verifierProduitVectoriel();
+    verifierProduitScalaire();
+    verifierVParV();
+    if (echecs != 0) {
+        std::printf("%d check(s) wrong\n", echecs);
+        return 1;
+    }
+    std::printf("exact\n");
+    return 0;
+}

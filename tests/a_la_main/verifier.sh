@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Builds Vecteur the way someone who copies vecteur/vecteur.h and
+# vecteur/vecteur.cpp into a project of their own would: one plain command
+# line, none of this project's options,
+#
+#     CXX -std=c++17 FLAGS -I<source folder> vecteur/vecteur.cpp sonde.cpp
+#
+# with g++ and clang++, for 64-bit x86 (the host), aarch64, powerpc64le,
+# s390x, riscv64 and 32-bit x86, and runs the probe (sonde.cpp), which checks
+# results that a fused multiply-add or a skipped rounding step would change.
+# Cross-built probes run under qemu-user (32-bit x86 natively through the cross
+# package's loader when the kernel can). 32-bit x86 without -msse2
+# -mfpmath=sse computes with x87 excess precision: there the header must
+# refuse to compile, with its message.
+#
+# usage: tests/a_la_main/verifier.sh [work folder]   (default: build/a-la-main)
+# VECTEUR_JOBS sets how many builds run at once (default: all cores).
+# Prints one line per build, keeps each build's log in the work folder, and
+# fails if any build is not exact or not refused as it should be.
+set -uo pipefail
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+dossier=${1:-$racine/build/a-la-main}
+rm -rf "$dossier"
+mkdir -p "$dossier"
+jobs=${VECTEUR_JOBS:-$(nproc)}
+hote=$(g++ -dumpmachine)
+
+# Option sets, each a whole command line's worth; -march=native only where
+# the probe runs on the build machine.
+options_communes=("-std=c++17 -O2" "-std=c++17 -O3 -ffp-contract=fast" "-std=gnu++17 -O2")
+options_hote=("${options_communes[@]}" "-std=c++17 -O2 -march=native"
+    "-std=c++17 -O3 -march=native -ffp-contract=fast")
+
+# compilateur KIND TRIPLET: the compiler command for that target.
+compilateur() {
+    case $1:$2 in
+    g++:"$hote") echo g++ ;;
+    clang++:"$hote") echo clang++ ;;
+    g++:*) echo "$2-g++" ;;
+    clang++:*) echo "clang++ --target=$2" ;;
+    esac
+}
+
+# lanceur TRIPLET: the command that runs a program built for that target.
+lanceur() {
+    local racine_croisee=/usr/$1
+    case $1 in
+    "$hote") echo "" ;;
+    i686-linux-gnu)
+        if "$racine_croisee/lib/ld-linux.so.2" --version >/dev/null 2>&1; then
+            echo "$racine_croisee/lib/ld-linux.so.2 --library-path $racine_croisee/lib"
+        else
+            echo "qemu-i386 -L $racine_croisee"
+        fi
+        ;;
+    powerpc64le-linux-gnu) echo "qemu-ppc64le -L $racine_croisee" ;;
+    *) echo "qemu-${1%%-*} -L $racine_croisee" ;;
+    esac
+}
+
+# essai N EXPECTATION KIND TRIPLET FLAGS: one build, its result in N.resultat.
+# EXPECTATION is "exact" (builds, probe passes) or "refused" (the header stops
+# the build with its message).
+essai() {
+    local n=$1 attente=$2 genre=$3 triplet=$4 options=$5
+    local cxx journal=$dossier/$n.log programme=$dossier/$n.sonde
+    cxx=$(compilateur "$genre" "$triplet")
+    local titre="$genre ${triplet%%-*} $options"
+    local commande="$cxx $options -I$racine vecteur/vecteur.cpp tests/a_la_main/sonde.cpp"
+    {
+        echo "$commande -o $programme"
+        (cd "$racine" && $commande -o "$programme")
+    } >"$journal" 2>&1
+    local construit=$?
+    local resultat
+    if [ "$attente" = refused ]; then
+        if [ $construit -ne 0 ] && grep -q "Vecteur needs" "$journal"; then
+            resultat="refused  $titre: $(grep -o 'Vecteur needs[^"]*' "$journal" | head -1)"
+        elif [ $construit -eq 0 ]; then
+            resultat="WRONG    $titre: built, but the header must refuse it"
+        else
+            resultat="WRONG    $titre: build failed without the header's message (see $journal)"
+        fi
+    elif [ $construit -ne 0 ]; then
+        resultat="WRONG    $titre: build failed: $(grep -m1 -i -e error -e 'not found' "$journal")"
+    else
+        # shellcheck disable=SC2046 # the launcher is a command and its arguments
+        $(lanceur "$triplet") "$programme" >>"$journal" 2>&1
+        local statut=$?
+        if [ $statut -eq 0 ] && grep -qx exact "$journal"; then
+            resultat="exact    $titre"
+        else
+            local genres
+            genres=$(sed -n 's/^wrong: \([^:]*\):.*/\1/p' "$journal" | sort | uniq -c |
+                awk '{n = $1; $1 = ""; printf "%s%s x%d", s, $0, n; s = ","}')
+            resultat="WRONG    $titre: status $statut,${genres:- no probe output}"
+        fi
+    fi
+    echo "$resultat" >"$dossier/$n.resultat"
+}
+
+cas=()
+for genre in g++ clang++; do
+    for options in "${options_hote[@]}"; do
+        cas+=("exact|$genre|$hote|$options")
+    done
+    for triplet in aarch64-linux-gnu powerpc64le-linux-gnu s390x-linux-gnu riscv64-linux-gnu; do
+        for options in "${options_communes[@]}"; do
+            cas+=("exact|$genre|$triplet|$options")
+        done
+    done
+    for options in "${options_communes[@]}"; do
+        cas+=("exact|$genre|i686-linux-gnu|$options -msse2 -mfpmath=sse")
+    done
+    cas+=("refused|$genre|i686-linux-gnu|-std=c++17 -O2")
+done
+
+n=0
+for c in "${cas[@]}"; do
+    IFS='|' read -r attente genre triplet options <<<"$c"
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+        wait -n
+    done
+    essai "$n" "$attente" "$genre" "$triplet" "$options" &
+    n=$((n + 1))
+done
+wait
+
+faux=0
+for ((i = 0; i < n; i++)); do
+    ligne=$(cat "$dossier/$i.resultat" 2>/dev/null || echo "WRONG    build $i gave no result")
+    echo "$ligne"
+    case $ligne in WRONG*) faux=$((faux + 1)) ;; esac
+done
+echo "$((n - faux)) of $n builds by hand as expected, $faux wrong (logs in $dossier)"
+[ "$faux" -eq 0 ]
