@@ -3,7 +3,9 @@
 # installed tree is moved before use, so a path that pkg-config does not derive
 # from the file's own location shows up as a failed build.
 # usage: cmake -DBUILD_DIR=... -DCONFIG=... -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
-#              -DWORK_DIR=... -P pkgconfig.cmake
+#              -DWORK_DIR=... [-DLIEN=...] -P pkgconfig.cmake
+# LIEN: the build's own linker flags, which the installed library may need
+# (a library built with sanitizers needs their run-time libraries).
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --config ${CONFIG} --prefix
                         ${WORK_DIR}/installe OUTPUT_QUIET RESULT_VARIABLE code)
@@ -47,7 +49,8 @@ foreach(i 1 2)
             list(APPEND commande ${mot})
         endif()
     endforeach()
-    list(APPEND commande -o ${WORK_DIR}/consommateur_${i})
+    separate_arguments(lien UNIX_COMMAND "${LIEN}")
+    list(APPEND commande ${lien} -o ${WORK_DIR}/consommateur_${i})
     list(JOIN commande " " texte)
     message("${texte}")
     execute_process(COMMAND ${commande} RESULT_VARIABLE code)
