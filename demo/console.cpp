@@ -205,14 +205,21 @@ constexpr int kSignaux = 128;
 struct sigaction anciennesActions[kSignaux];
 bool remplaces[kSignaux];
 
-void surSignalFin(int signal) {
-    restaurer();
+// Delivers `signal` again with its default action, from its own handler, where
+// it is blocked: the default action takes effect as soon as it is unblocked.
+// `seul` is left holding just that signal.
+void relancerParDefaut(int signal, sigset_t &seul) {
     static_cast<void>(std::signal(signal, SIG_DFL));
-    sigset_t seul;
     sigemptyset(&seul);
     sigaddset(&seul, signal);
     sigprocmask(SIG_UNBLOCK, &seul, nullptr);
     static_cast<void>(std::raise(signal));
+}
+
+void surSignalFin(int signal) {
+    restaurer();
+    sigset_t seul;
+    relancerParDefaut(signal, seul);
 }
 
 void surReprise(int /*signal*/) {
@@ -231,12 +238,8 @@ void surArret(int signal) {
     const int erreur = errno;
     restaurer();
     // Stop for real with the default action, so that the shell sees SIGTSTP.
-    static_cast<void>(std::signal(signal, SIG_DFL));
     sigset_t seul;
-    sigemptyset(&seul);
-    sigaddset(&seul, signal);
-    sigprocmask(SIG_UNBLOCK, &seul, nullptr);
-    static_cast<void>(std::raise(signal));
+    relancerParDefaut(signal, seul);
     sigprocmask(SIG_BLOCK, &seul, nullptr);
     installer(signal, surArret, SA_RESTART, false);
     // An orphaned process group is not stopped: the wait goes on at once.
