@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -353,7 +354,12 @@ TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
         }
         Session session;
         ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
-        ASSERT_EQ(kill(session.pid(), signal), 0);
+        if (kill(session.pid(), signal) != 0) {
+            // No such signal here: an emulator (qemu-user) keeps the last
+            // real-time signals for itself, and cannot send them.
+            ASSERT_EQ(errno, EINVAL);
+            continue;
+        }
         if (signal == SIGPIPE) {
             session.taper("a");
         }
