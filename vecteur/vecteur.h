@@ -33,11 +33,12 @@
 class Vecteur {
 public:
     // Each component is a rounded float from here on, whatever computed it.
-    constexpr Vecteur(float x, float y, float z) : x(arrondi(x)), y(arrondi(y)), z(arrondi(z)) {}
+    constexpr Vecteur(float x, float y, float z)
+        : Vecteur(Arrondies{}, arrondi(x), arrondi(y), arrondi(z)) {}
 
     // Component-wise sum.
     constexpr Vecteur operator+(Vecteur v) const {
-        return Vecteur(v.x + x, v.y + y, v.z + z);
+        return assembler(paire(v.x, v.y) + paire(x, y), v.z + z);
     }
     // Scalar product, accumulated in float in x, y, z order, then widened.
     constexpr double produitScalaire(Vecteur v) const {
@@ -48,8 +49,11 @@ public:
     }
     // Vector product v x *this: the argument is the left factor.
     constexpr Vecteur produitVectoriel(Vecteur v) const {
-        return Vecteur(difference(v.y, z, y, v.z), difference(x, v.z, v.x, z),
-                       difference(v.x, y, x, v.y));
+        // x and y side by side, y's products written z-first so that each
+        // factor pair is two neighbouring components of one vector.
+        return assembler(arrondi(paire(v.y, v.z) * paire(z, x)) -
+                             arrondi(paire(y, z) * paire(v.z, v.x)),
+                         arrondi(v.x * y) - arrondi(x * v.y));
     }
     // True when all three components compare equal (IEEE: NaN never does, +0 == -0).
     constexpr bool operator==(Vecteur v) const {
@@ -62,9 +66,43 @@ public:
     void afficher() const;
 
 private:
-    // a*b - c*d, each product rounded to float before the difference.
-    static constexpr float difference(float a, float b, float c, float d) {
-        return arrondi(a * b) - arrondi(c * d);
+    // Marks components that are rounded floats already.
+    struct Arrondies {};
+    constexpr Vecteur(Arrondies, float x, float y, float z) : x(x), y(y), z(z) {}
+
+    // x and y of a result, computed side by side: where the compiler can
+    // keep two floats in one vector register, its own code for the same
+    // arithmetic on a plain struct does exactly that (one addition or one
+    // multiplication for both), and a barrier on each float alone would
+    // forbid it. Elsewhere, two floats and the same operations one by one.
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__aarch64__))
+#define VECTEUR_PAIRE_VECTORIELLE 1
+    typedef float Paire __attribute__((vector_size(2 * sizeof(float))));
+#else
+    struct Paire {
+        float a;
+        float b;
+        constexpr float operator[](int i) const {
+            return i == 0 ? a : b;
+        }
+        friend constexpr Paire operator+(Paire p, Paire q) {
+            return {p.a + q.a, p.b + q.b};
+        }
+        friend constexpr Paire operator-(Paire p, Paire q) {
+            return {p.a - q.a, p.b - q.b};
+        }
+        friend constexpr Paire operator*(Paire p, Paire q) {
+            return {p.a * q.a, p.b * q.b};
+        }
+    };
+#endif
+    static constexpr Paire paire(float a, float b) {
+        return Paire{a, b};
+    }
+    // The result of x and y side by side and of z, each rounded.
+    static constexpr Vecteur assembler(Paire xy, float z) {
+        const Paire r = arrondi(xy);
+        return Vecteur(Arrondies{}, r[0], r[1], arrondi(z));
     }
 
     // The value barrier: f unchanged, but the compiler no longer knows how it
@@ -80,6 +118,17 @@ private:
         }
 #endif
         return f;
+    }
+    // The same for two floats side by side.
+    static constexpr Paire arrondi(Paire p) {
+#ifdef VECTEUR_PAIRE_VECTORIELLE
+        if (!__builtin_is_constant_evaluated()) {
+            return barriere(p);
+        }
+        return p;
+#else
+        return Paire{arrondi(p.a), arrondi(p.b)};
+#endif
     }
 
     // The register class depends on the architecture only, never on options,
@@ -100,6 +149,17 @@ private:
         // /fp:precise (the default); /fp:fast is refused above.
         return f;
     }
+#ifdef VECTEUR_PAIRE_VECTORIELLE
+    static Paire barriere(Paire p) {
+#if defined(__x86_64__)
+        __asm__("" : "+x"(p));
+#else
+        __asm__("" : "+w"(p));
+#endif
+        return p;
+    }
+#undef VECTEUR_PAIRE_VECTORIELLE
+#endif
 
     float x;
     float y;
