@@ -49,11 +49,15 @@ public:
     }
     // Vector product v x *this: the argument is the left factor.
     constexpr Vecteur produitVectoriel(Vecteur v) const {
-        // x and y side by side, y's products written z-first so that each
-        // factor pair is two neighbouring components of one vector.
-        return assembler(arrondi(paire(v.y, v.z) * paire(z, x)) -
-                             arrondi(paire(y, z) * paire(v.z, v.x)),
-                         arrondi(v.x * y) - arrondi(x * v.y));
+        // x and y side by side, y's products written z first: each factor
+        // pair is then either two neighbouring components, (y, z) or
+        // (v.y, v.z), or two that one instruction puts together. z takes y
+        // and v.y out of those pairs, past their barrier, so that g++ reads
+        // each pair once and keeps no second copy of it.
+        const Paire yz = arrondi(paire(y, z));
+        const Paire vyz = arrondi(paire(v.y, v.z));
+        const Paire xy = arrondi(vyz * paire(z, x)) - arrondi(yz * paire(v.z, v.x));
+        return assembler(xy, arrondi(v.x * yz[0]) - arrondi(x * vyz[0]));
     }
     // True when all three components compare equal (IEEE: NaN never does, +0 == -0).
     constexpr bool operator==(Vecteur v) const {
@@ -70,11 +74,13 @@ private:
     struct Arrondies {};
     constexpr Vecteur(Arrondies, float x, float y, float z) : x(x), y(y), z(z) {}
 
-    // x and y of a result, computed side by side: where the compiler can
-    // keep two floats in one vector register, its own code for the same
-    // arithmetic on a plain struct does exactly that (one addition or one
-    // multiplication for both), and a barrier on each float alone would
-    // forbid it. Elsewhere, two floats and the same operations one by one.
+    // x and y of a result, computed side by side. With g++ on x86-64 and
+    // aarch64, the same arithmetic on a plain struct becomes one two-lane
+    // addition, multiplication or subtraction for x and y, which a barrier
+    // on each float alone would forbid: there a pair is one vector of two
+    // floats, and its barrier takes both at once. Elsewhere (clang neither
+    // pairs them by hand nor takes such a vector as an x86 register operand)
+    // a pair is two floats, each with its own barrier.
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__aarch64__))
 #define VECTEUR_PAIRE_VECTORIELLE 1
     typedef float Paire __attribute__((vector_size(2 * sizeof(float))));
@@ -131,8 +137,9 @@ private:
 #endif
     }
 
-    // The register class depends on the architecture only, never on options,
-    // so that every translation unit of a program sees the same definition.
+    // The register class and the kind of pair depend on the compiler and the
+    // architecture only, never on options, so that every translation unit of
+    // a program built by one compiler sees the same definition.
     static float barriere(float f) {
 #if defined(__GNUC__) || defined(__clang__)
 #if defined(__x86_64__) || defined(__i386__)
