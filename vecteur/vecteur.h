@@ -38,7 +38,7 @@ public:
 
     // Component-wise sum.
     constexpr Vecteur operator+(Vecteur v) const {
-        return assembler(paire(v.x, v.y) + paire(x, y), v.z + z);
+        return assembler(Paire{v.x, v.y} + Paire{x, y}, v.z + z);
     }
     // Scalar product, accumulated in float in x, y, z order, then widened.
     constexpr double produitScalaire(Vecteur v) const {
@@ -54,9 +54,9 @@ public:
         // (v.y, v.z), or two that one instruction puts together. z takes y
         // and v.y out of those pairs, past their barrier, so that g++ reads
         // each pair once and keeps no second copy of it.
-        const Paire yz = arrondi(paire(y, z));
-        const Paire vyz = arrondi(paire(v.y, v.z));
-        const Paire xy = arrondi(vyz * paire(z, x)) - arrondi(yz * paire(v.z, v.x));
+        const Paire yz = arrondi(Paire{y, z});
+        const Paire vyz = arrondi(Paire{v.y, v.z});
+        const Paire xy = arrondi(vyz * Paire{z, x}) - arrondi(yz * Paire{v.z, v.x});
         return assembler(xy, arrondi(v.x * yz[0]) - arrondi(x * vyz[0]));
     }
     // True when all three components compare equal (IEEE: NaN never does, +0 == -0).
@@ -102,71 +102,54 @@ private:
         }
     };
 #endif
-    static constexpr Paire paire(float a, float b) {
-        return Paire{a, b};
-    }
     // The result of x and y side by side and of z, each rounded.
     static constexpr Vecteur assembler(Paire xy, float z) {
         const Paire r = arrondi(xy);
         return Vecteur(Arrondies{}, r[0], r[1], arrondi(z));
     }
 
-    // The value barrier: f unchanged, but the compiler no longer knows how it
-    // was computed nor what it is, so it has to round it to a float in a
+    // The value barrier: v unchanged, but the compiler no longer knows how it
+    // was computed nor what it is, so it has to round it to float in a
     // register and start afresh from there. Where the value lives in a
     // register class named below, it costs no instruction. In a constant
     // expression, where an asm statement is not allowed, the compiler
     // itself evaluates each operation separately, rounded to float.
-    static constexpr float arrondi(float f) {
+    // For a float, and for a pair where it is one vector.
+    template <typename T> static constexpr T arrondi(T v) {
 #if defined(__GNUC__) || defined(__clang__) || (defined(_MSC_VER) && _MSC_VER >= 1925)
         if (!__builtin_is_constant_evaluated()) {
-            return barriere(f);
+            return barriere(v);
         }
 #endif
-        return f;
+        return v;
     }
-    // The same for two floats side by side.
+#ifndef VECTEUR_PAIRE_VECTORIELLE
+    // A pair of two floats: each through its own barrier.
     static constexpr Paire arrondi(Paire p) {
-#ifdef VECTEUR_PAIRE_VECTORIELLE
-        if (!__builtin_is_constant_evaluated()) {
-            return barriere(p);
-        }
-        return p;
-#else
         return Paire{arrondi(p.a), arrondi(p.b)};
-#endif
     }
+#endif
+#undef VECTEUR_PAIRE_VECTORIELLE
 
     // The register class and the kind of pair depend on the compiler and the
     // architecture only, never on options, so that every translation unit of
     // a program built by one compiler sees the same definition.
-    static float barriere(float f) {
+    template <typename T> static T barriere(T v) {
 #if defined(__GNUC__) || defined(__clang__)
 #if defined(__x86_64__) || defined(__i386__)
-        __asm__("" : "+x"(f));
+        __asm__("" : "+x"(v));
 #elif defined(__aarch64__)
-        __asm__("" : "+w"(f));
+        __asm__("" : "+w"(v));
 #elif defined(__powerpc64__) || defined(__s390x__) || defined(__riscv)
-        __asm__("" : "+f"(f));
+        __asm__("" : "+f"(v));
 #else
-        __asm__("" : "+m"(f));
+        __asm__("" : "+m"(v));
 #endif
 #endif
         // MSVC has no inline assembly on x64 and does not contract under
         // /fp:precise (the default); /fp:fast is refused above.
-        return f;
+        return v;
     }
-#ifdef VECTEUR_PAIRE_VECTORIELLE
-    static Paire barriere(Paire p) {
-#if defined(__x86_64__)
-        __asm__("" : "+x"(p));
-#else
-        __asm__("" : "+w"(p));
-#endif
-        return p;
-    }
-#undef VECTEUR_PAIRE_VECTORIELLE
-#endif
 
     float x;
     float y;
