@@ -1,6 +1,6 @@
 // The demonstration's two contacts with the console that differ between
-// Windows and POSIX systems. Each platform has its own implementation in
-// console.cpp, chosen at compile time.
+// Windows and POSIX systems. Each platform has its own implementation,
+// console_windows.cpp or console_posix.cpp, chosen by demo/CMakeLists.txt.
 #ifndef VECTEUR_DEMO_CONSOLE_H
 #define VECTEUR_DEMO_CONSOLE_H
 

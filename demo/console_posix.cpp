@@ -1,75 +1,5 @@
-// Console access for the demonstration, one implementation per platform.
+// Console access for the demonstration on POSIX terminals.
 #include "console.h"
-
-#if defined(_WIN32)
-
-#include <conio.h>
-#include <windows.h>
-
-#include <cstdio>
-
-namespace {
-
-// Where the run is, as seen by the console control handler, which Windows
-// calls on a thread of its own. Ctrl+C or Ctrl+Break while the lines are being
-// written lets them all be written, then skips the wait; during the wait it
-// ends the program at once. Either way the exit status is 0, as after a key.
-enum Etape : LONG { kEcriture, kFinDemandee, kAttente };
-volatile LONG etape = kEcriture;
-
-// The console's input mode from before the wait, which _getch changes while it
-// reads and puts back only when it returns.
-HANDLE entreeConsole = INVALID_HANDLE_VALUE;
-DWORD modeUtilisateur = 0;
-
-BOOL WINAPI surControle(DWORD evenement) {
-    if (evenement != CTRL_C_EVENT && evenement != CTRL_BREAK_EVENT) {
-        // Closing the window, logging off, shutting down: the default action.
-        return FALSE;
-    }
-    if (InterlockedCompareExchange(&etape, kFinDemandee, kEcriture) == kAttente) {
-        // The main thread is inside _getch and writes nothing any more.
-        SetConsoleMode(entreeConsole, modeUtilisateur);
-        static_cast<void>(std::fflush(stdout));
-        ExitProcess(0);
-    }
-    return TRUE;
-}
-
-} // namespace
-
-void preparerSortie() {
-    // A process started with Ctrl+C ignored (CREATE_NEW_PROCESS_GROUP, for one)
-    // keeps ignoring it: Windows then gives Ctrl+C to no handler.
-    SetConsoleCtrlHandler(surControle, TRUE);
-}
-
-// The Windows console reads one key without echo and without Enter itself.
-void attendreTouche() {
-    // No console (DETACHED_PROCESS), or one without a window (CREATE_NO_WINDOW:
-    // services, scheduled tasks, CI agents): no one can type a key. Consoles a
-    // person types into, Windows Terminal and ssh pseudo-consoles included,
-    // report a window.
-    if (GetConsoleWindow() == nullptr) {
-        return;
-    }
-    entreeConsole =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (entreeConsole == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    // The mode must be known before the handler may put it back.
-    if (GetConsoleMode(entreeConsole, &modeUtilisateur) != 0 &&
-        InterlockedCompareExchange(&etape, kAttente, kEcriture) == kEcriture) {
-        static_cast<void>(_getch());
-        // From here a control event leaves the ending to main, as a key did.
-        InterlockedExchange(&etape, kFinDemandee);
-    }
-    CloseHandle(entreeConsole);
-}
-
-#else
 
 #include <fcntl.h>
 #include <poll.h>
@@ -472,5 +402,3 @@ void attendreTouche() {
     close(terminal);
     terminal = -1;
 }
-
-#endif
