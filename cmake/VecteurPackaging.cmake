@@ -43,13 +43,38 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(vecteur_paquets ${PROJECT_SOURCE_DIR}/paquets)
+set(vecteur_licence_source ${PROJECT_SOURCE_DIR}/LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vecteur_licence_source})
 if(WIN32)
     # The ZIP opens on this text: what the program is and how to start it.
-    # Notepad and the Explorer preview want CR LF line ends.
+    # Notepad and the Explorer preview want CR LF line ends; so does the
+    # licence beside it.
     configure_file(${vecteur_paquets}/README.txt.in ${PROJECT_BINARY_DIR}/paquets/README.txt
                    @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${PROJECT_BINARY_DIR}/paquets/README.txt DESTINATION .)
+    configure_file(${vecteur_licence_source} ${PROJECT_BINARY_DIR}/paquets/LICENSE.txt
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/paquets/README.txt
+                  ${PROJECT_BINARY_DIR}/paquets/LICENSE.txt DESTINATION .)
 elseif(UNIX)
+    # Debian's copyright file, in its machine-readable format, built from
+    # LICENSE so that the licence is written in one place: its copyright line
+    # for the Copyright field, the rest as the License paragraph's text, each
+    # line indented by one blank and each empty line written " .".
+    file(STRINGS ${vecteur_licence_source} vecteur_lignes)
+    list(FILTER vecteur_lignes INCLUDE REGEX "^Copyright \\(c\\) ")
+    list(LENGTH vecteur_lignes n)
+    if(NOT n EQUAL 1)
+        message(FATAL_ERROR "LICENSE must have one line \"Copyright (c) <years> <holders>\"")
+    endif()
+    string(REGEX REPLACE "^Copyright \\(c\\) " "" vecteur_copyright "${vecteur_lignes}")
+    file(READ ${vecteur_licence_source} vecteur_licence)
+    string(REGEX REPLACE "^.*\nCopyright \\(c\\) [^\n]*\n+" "" vecteur_licence
+                         "${vecteur_licence}")
+    string(STRIP "${vecteur_licence}" vecteur_licence)
+    string(REGEX REPLACE "\n\n" "\n.\n" vecteur_licence "${vecteur_licence}")
+    string(REPLACE "\n" "\n " vecteur_licence " ${vecteur_licence}")
+    configure_file(${vecteur_paquets}/copyright.in ${PROJECT_BINARY_DIR}/paquets/copyright @ONLY)
+
     # What Debian's policy wants beside the files: a copyright file, a
     # changelog and a manual page, compressed without a time stamp so that the
     # package is the same from one build to the next. The changelog's newest
@@ -69,7 +94,7 @@ elseif(UNIX)
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vecteur_paquets}/changelog
                                                                    ${vecteur_paquets}/vecteur-demo.1)
-    install(FILES ${vecteur_paquets}/copyright ${PROJECT_BINARY_DIR}/paquets/changelog.gz
+    install(FILES ${PROJECT_BINARY_DIR}/paquets/copyright ${PROJECT_BINARY_DIR}/paquets/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
     # Lintian's notes on what the Debian package does on purpose, with the
     # reasons; they name the files by their paths under /usr.

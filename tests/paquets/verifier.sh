@@ -42,6 +42,7 @@ fichiers_attendus() { # zip | deb | tgz
         [[ ",$paquets," == *",$1,"* ]] && echo "$chemin"
     done <<EOF
 zip     README.txt
+zip     LICENSE.txt
 zip     bin/vecteur-demo.exe
 zip     include/vecteur/vecteur.h
 zip     lib/libvecteur.a
@@ -119,9 +120,61 @@ readme_zip() { # README.txt: CR LF line ends, and says how to start the program
         return 1
     fi
     local mot
-    for mot in vecteur-demo.exe double-click console; do
-        grep -q -i -- "$mot" "$travail/README.txt" || { echo "README.txt does not mention $mot"; return 1; }
+    for mot in vecteur-demo.exe double-click console '.\vecteur-demo' 'lib\pkgconfig\vecteur.pc'; do
+        grep -q -i -F -- "$mot" "$travail/README.txt" || { echo "README.txt does not mention $mot"; return 1; }
     done
+    # The oldest Windows it names is the one the .exe's header states.
+    local phrase entete
+    phrase=$(tr -d '\r' <"$travail/README.txt" | tr '\n' ' ' | tr -s ' ' |
+        grep -o -E 'states Windows [A-Za-z0-9 ]+ \(version [0-9]+\.[0-9]+\)')
+    unzip -p "$zip" "vecteur-$version-win64/bin/vecteur-demo.exe" >"$travail/readme.exe" || return 1
+    entete=$(x86_64-w64-mingw32-objdump -p "$travail/readme.exe" |
+        awk '$1 == "MajorOSystemVersion" { ma = $2 } $1 == "MinorOSystemVersion" { mi = $2 }
+             END { print ma "." mi }')
+    echo "    README.txt: $phrase; the header states $entete"
+    [ -n "$phrase" ] && [ "${phrase##*version }" = "$entete)" ] ||
+        { echo "README.txt does not name the Windows the header states ($entete)"; return 1; }
+}
+
+# The licence in each package: LICENSE word for word. The ZIP holds it with
+# CR LF line ends; the .deb and the .tar.gz as Debian's machine-readable
+# copyright file, whose License: MIT paragraph holds LICENSE's text after its
+# copyright line, and whose Copyright field holds that line's holders.
+licence() { # zip | deb | tgz
+    local texte=$travail/licence-$1.txt
+    if [ "$1" = zip ]; then
+        unzip -p "$zip" "vecteur-$version-win64/LICENSE.txt" >"$texte.crlf" || return 1
+        [ -s "$texte.crlf" ] || { echo "LICENSE.txt is empty"; return 1; }
+        if grep -q -v $'\r$' "$texte.crlf"; then
+            echo "LICENSE.txt: a line does not end with CR LF"
+            return 1
+        fi
+        tr -d '\r' <"$texte.crlf" >"$texte"
+        diff "$racine/LICENSE" "$texte" || { echo "LICENSE.txt is not LICENSE"; return 1; }
+        return 0
+    fi
+    local copyright=$travail/copyright-$1
+    if [ "$1" = deb ]; then
+        deballer_deb && cp "$travail/racine-deb/usr/share/doc/vecteur/copyright" "$copyright"
+    else
+        tar -xzOf "$tgz" "vecteur-$version-Linux/share/doc/vecteur/copyright" >"$copyright"
+    fi || return 1
+    local format=https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+    [ "$(head -1 "$copyright")" = "Format: $format" ] ||
+        { echo "the copyright file does not start with Format: $format"; return 1; }
+    local titulaires
+    titulaires=$(sed -n 's/^Copyright (c) //p' "$racine/LICENSE")
+    # The Files: * paragraph names the holders and the licence.
+    awk -v RS= -v t="$titulaires" '$0 ~ /^Files: \*\n/ && index($0, "\nCopyright: " t "\n") &&
+        $0 ~ /\nLicense: MIT(\n|$)/ { trouve = 1 } END { exit !trouve }' "$copyright" ||
+        { echo "no paragraph Files: *, Copyright: $titulaires, License: MIT"; return 1; }
+    # The stand-alone License: MIT paragraph, unfolded, is LICENSE's text.
+    awk -v RS= '/^License: MIT\n/ { sub(/^[^\n]*\n/, ""); print; exit }' "$copyright" |
+        sed -e 's/^ //' -e 's/^\.$//' >"$texte"
+    sed -e '1,/^Copyright (c) /d' "$racine/LICENSE" | sed '/./,$!d' >"$texte.attendu"
+    [ -s "$texte" ] && diff "$texte.attendu" "$texte" ||
+        { echo "the License: MIT paragraph is not LICENSE's text"; return 1; }
+    echo "    $(grep -c . "$texte") lines of the MIT licence, Copyright: $titulaires"
 }
 
 # The demo's twenty lines, with LF or CR LF line ends.
@@ -318,9 +371,10 @@ deb_hors_usr() { # cpack refuses a .deb from a build configured for another pref
     grep -A1 "The .deb needs" "$b.log" | sed 's/^ */    /'
 }
 
-lintian_deb() { # no error; warnings and notes are shown, and the overrides
+lintian_deb() { # no error and no warning; notes are shown, and the overrides
     local code=0
-    lintian --fail-on error --info --display-info "$deb" >"$travail/lintian.txt" 2>&1 || code=$?
+    lintian --fail-on error,warning --info --display-info "$deb" >"$travail/lintian.txt" 2>&1 ||
+        code=$?
     grep -v '^running with root privileges' "$travail/lintian.txt" | grep -v '^N:' | sed 's/^/    /'
     deballer_deb && grep -h -v '^#' "$travail"/racine-deb/usr/share/lintian/overrides/* |
         sed 's/^/    overridden: /'
@@ -329,7 +383,8 @@ lintian_deb() { # no error; warnings and notes are shown, and the overrides
 
 verifications=(
     "zip: holds the program, README.txt, the header and the library|fichiers zip"
-    "zip: README.txt has CR LF line ends and says how to start the program|readme_zip"
+    "zip: README.txt, CR LF, says how to start it, names the oldest Windows|readme_zip"
+    "zip: LICENSE.txt, the MIT licence of LICENSE with CR LF line ends|licence zip"
     "zip: its exe alone runs under Wine without a console, CR LF lines, status 0|exe_seul"
     "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
     "deb: control fields (dpkg-deb --field)|champs_deb"
@@ -338,10 +393,12 @@ verifications=(
     "deb: find_package(vecteur <version>) accepts and refuses|versions"
     "deb: a consumer built against it with fast-math flags is exact|consommateur deb"
     "deb: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
-    "deb: lintian reports no error|lintian_deb"
+    "deb: its copyright file, machine-readable, holds the MIT licence|licence deb"
+    "deb: lintian reports no error and no warning|lintian_deb"
     "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
     "tgz: its files, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
+    "tgz: its copyright file holds the MIT licence|licence tgz"
     "tgz: a consumer built against the unpacked folder is exact|consommateur tgz"
 )
 resume=()
