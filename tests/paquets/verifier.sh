@@ -168,9 +168,16 @@ licence() { # zip | deb | tgz
     awk -v RS= -v t="$titulaires" '$0 ~ /^Files: \*\n/ && index($0, "\nCopyright: " t "\n") &&
         $0 ~ /\nLicense: MIT(\n|$)/ { trouve = 1 } END { exit !trouve }' "$copyright" ||
         { echo "no paragraph Files: *, Copyright: $titulaires, License: MIT"; return 1; }
-    # The stand-alone License: MIT paragraph, unfolded, is LICENSE's text.
-    awk -v RS= '/^License: MIT\n/ { sub(/^[^\n]*\n/, ""); print; exit }' "$copyright" |
-        sed -e 's/^ //' -e 's/^\.$//' >"$texte"
+    # The stand-alone License: MIT paragraph, unfolded, is LICENSE's text. Its
+    # lines are continuation lines: a blank, then text or, for an empty line,
+    # a lone dot (a line of blanks would end the paragraph for Debian's tools).
+    awk 'paragraphe && /^$/ { exit } paragraphe { print } /^License: MIT$/ && debut { paragraphe = 1 }
+         { debut = /^$/ }' "$copyright" >"$texte.brut"
+    if grep -n -v -E '^ ([^ ].*|\.)$' "$texte.brut"; then
+        echo "lines of the License: MIT paragraph that are not continuation lines"
+        return 1
+    fi
+    sed -e 's/^ //' -e 's/^\.$//' "$texte.brut" >"$texte"
     sed -e '1,/^Copyright (c) /d' "$racine/LICENSE" | sed '/./,$!d' >"$texte.attendu"
     [ -s "$texte" ] && diff "$texte.attendu" "$texte" ||
         { echo "the License: MIT paragraph is not LICENSE's text"; return 1; }
