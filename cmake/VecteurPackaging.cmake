@@ -110,6 +110,31 @@ elseif(UNIX)
     endif()
 endif()
 
+# Reproducible packages, as Debian expects: the same sources give the same
+# bytes, whenever and wherever they are built. Every time stamp a package holds
+# (its archive entries, the .deb's members, the .exe's PE header) is
+# SOURCE_DATE_EPOCH: the environment's when it sets one at configure time,
+# otherwise the time of the last commit. cpack reads it from its own
+# environment (VecteurCPackOptions.cmake sets it there); so does the strip it
+# runs on the files it packs (CPACK_STRIP_FILES), which writes it into the
+# .exe's PE header. Build paths do not reach the packages: the objects name
+# their sources without a folder, and archives of objects hold no dates.
+set(vecteur_epoque "$ENV{SOURCE_DATE_EPOCH}")
+if(vecteur_epoque STREQUAL "")
+    find_package(Git QUIET)
+    if(Git_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE vecteur_epoque
+                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+endif()
+if(vecteur_epoque MATCHES "^[0-9]+$")
+    set(CPACK_VECTEUR_SOURCE_DATE_EPOCH ${vecteur_epoque})
+else()
+    message(STATUS "Neither SOURCE_DATE_EPOCH nor a git commit: "
+                   "the packages carry the time they are made")
+endif()
+
 set(CPACK_VECTEUR_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/VecteurCPackOptions.cmake)
 

@@ -388,6 +388,48 @@ lintian_deb() { # no error and no warning; notes are shown, and the overrides
     [ "$code" -eq 0 ]
 }
 
+# Reproducible packages: two clean builds of the same sources, in two clones
+# at two different paths, give the same bytes, and the same as this tree's
+# packages. Each clone is made from this repository and given this tree's
+# tracked files as they are now, so that uncommitted changes are checked too;
+# SOURCE_DATE_EPOCH is left unset, so the project's own default is what is
+# checked. The clones' Windows builds leave the tests out: they change nothing
+# in the ZIP, and the comparison with this tree's ZIP shows it.
+reproductible_construire() { # once, for the three rows
+    [ -f "$travail/reproductible/fait" ] && return 0
+    local clone
+    for clone in "${clones[@]}"; do
+        git clone -q "$racine" "$clone" || return 1
+        git -C "$racine" ls-files -z | tar -C "$racine" --null -T - --ignore-failed-read -cf - |
+            tar -C "$clone" -xf - || return 1
+        (
+            cd "$clone" || exit 1
+            unset SOURCE_DATE_EPOCH
+            cmake --workflow --preset package &&
+                cmake --preset windows-x64 -DVECTEUR_BUILD_TESTS=OFF &&
+                cmake --build --preset windows-x64 && cpack --preset windows-x64
+        ) >"$clone.log" 2>&1 || { tail -30 "$clone.log"; return 1; }
+    done
+    touch "$travail/reproductible/fait"
+}
+reproductible() { # zip | deb | tgz: the same bytes from both clones and this tree
+    reproductible_construire || return 1
+    local chemin
+    case $1 in
+    zip) chemin=build/windows-x64/vecteur-$version-win64.zip ;;
+    deb) chemin=build/package/vecteur_${version}_$arch.deb ;;
+    tgz) chemin=build/package/vecteur-$version-Linux.tar.gz ;;
+    esac
+    local paquet echec=0
+    for paquet in "$racine/$chemin" "${clones[@]/%//$chemin}"; do
+        echo "    $(sha256sum "$paquet" | cut -c1-16)  ${paquet#"$racine"/}"
+        cmp -s "$paquet" "${clones[0]}/$chemin" || echec=1
+    done
+    [ "$echec" -eq 0 ] || echo "the $1 packages differ"
+    return $echec
+}
+clones=("$travail/reproductible/a/vecteur" "$travail/reproductible/deuxieme-clone/b/vecteur")
+
 verifications=(
     "zip: holds the program, README.txt, the header and the library|fichiers zip"
     "zip: README.txt, CR LF, says how to start it, names the oldest Windows|readme_zip"
@@ -407,6 +449,9 @@ verifications=(
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
     "tgz: its copyright file holds the MIT licence|licence tgz"
     "tgz: a consumer built against the unpacked folder is exact|consommateur tgz"
+    "zip: reproducible, the same bytes from two clean builds at two paths|reproductible zip"
+    "deb: reproducible, the same bytes from two clean builds at two paths|reproductible deb"
+    "tgz: reproducible, the same bytes from two clean builds at two paths|reproductible tgz"
 )
 resume=()
 echecs=0
