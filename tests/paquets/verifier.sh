@@ -11,6 +11,8 @@ travail=$racine/build/paquets-verification
 rm -rf "$travail"
 mkdir -p "$travail"
 fixture=$racine/tests/fixtures/demo.txt
+# shellcheck source=../etapes.sh
+source "$racine/tests/etapes.sh"
 
 construire() { # workflow preset
     echo "== cmake --workflow --preset $1"
@@ -453,22 +455,8 @@ verifications=(
     "deb: reproducible, the same bytes from two clean builds at two paths|reproductible deb"
     "tgz: reproducible, the same bytes from two clean builds at two paths|reproductible tgz"
 )
-resume=()
-echecs=0
 for ligne in "${verifications[@]}"; do
-    nom=${ligne%%|*}
     read -r -a commande <<<"${ligne#*|}"
-    echo
-    echo "==== $nom"
-    if "${commande[@]}"; then
-        resume+=("PASS  $nom")
-    else
-        resume+=("FAIL  $nom")
-        echecs=$((echecs + 1))
-    fi
+    etape "${ligne%%|*}" "${commande[@]}"
 done
-echo
-echo "==== packages: summary"
-printf '%s\n' "${resume[@]}"
-echo "$((${#resume[@]} - echecs)) passed, $echecs failed"
-[ "$echecs" -eq 0 ]
+etapes_resume packages

@@ -57,6 +57,9 @@ if(manque)
     message(FATAL_ERROR "The Windows tests must run in CI but cannot: ${installer}")
 endif()
 
+# The test preset writes its JUnit report there: no report from an earlier run
+# may stand for this one.
+file(REMOVE ${SOURCE_DIR}/build/windows-x64/tests-windows.xml)
 execute_process(COMMAND ${CMAKE_COMMAND} --workflow --preset windows-x64
                 WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
