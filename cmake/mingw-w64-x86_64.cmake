@@ -6,10 +6,15 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(VECTEUR_MINGW_PREFIX x86_64-w64-mingw32)
 find_program(CMAKE_C_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-gcc-posix ${VECTEUR_MINGW_PREFIX}-gcc)
-find_program(CMAKE_CXX_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-g++-posix ${VECTEUR_MINGW_PREFIX}-g++)
+find_program(VECTEUR_MINGW_GXX NAMES ${VECTEUR_MINGW_PREFIX}-g++-posix ${VECTEUR_MINGW_PREFIX}-g++)
 find_program(CMAKE_RC_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-windres)
-if(NOT CMAKE_CXX_COMPILER)
+if(NOT VECTEUR_MINGW_GXX)
     message(FATAL_ERROR "mingw-w64 not found. On Debian or Ubuntu: sudo apt-get install g++-mingw-w64-x86-64-posix")
+endif()
+# The C++ compiler is mingw-w64's g++, unless a toolchain file that includes
+# this one chose another (clang-mingw-w64-x86_64.cmake).
+if(NOT CMAKE_CXX_COMPILER)
+    set(CMAKE_CXX_COMPILER ${VECTEUR_MINGW_GXX})
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VECTEUR_MINGW_PREFIX})
