@@ -86,7 +86,8 @@ def verifier(envois, quand, attendus, statut, sortie, rapport, texte):
     """What is wrong with one case's run, or None."""
     if statut != 0:
         return "the launcher failed with %s: %s" % (statut, rapport.strip())
-    lignes = rapport.splitlines()
+    # Wine says on the same stream when it has just made the prefix.
+    lignes = [l for l in rapport.splitlines() if not l.startswith("wine: ")]
     debut = r"first event with (\d+) bytes unread" if quand == "ecriture" else \
         r"first event once the output stopped"
     if not lignes or not re.fullmatch(debut, lignes[0]):

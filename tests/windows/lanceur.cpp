@@ -122,9 +122,9 @@ int sansConsoleVisible(DWORD options, DWORD delai, const std::wstring &ligne) {
 // GenerateConsoleCtrlEvent with error 6, so the launcher starts that thread
 // itself.) kernelbase sits at the same address in every process, for the
 // whole boot on Windows and always under Wine, so the launcher's own address
-// of the routine is the program's too. Returns once the thread has ended,
-// which it does with the program when the event ends it.
-bool envoyer(HANDLE processus, DWORD evenement) {
+// of the routine is the program's too. Returns whether the thread ended (as
+// it does with the program, when the event ends it) within DELAI ms.
+bool envoyer(HANDLE processus, DWORD evenement, DWORD delai) {
     const HMODULE kernelbase = GetModuleHandleW(L"kernelbase.dll");
     const FARPROC routine =
         kernelbase == nullptr ? nullptr : GetProcAddress(kernelbase, "CtrlRoutine");
@@ -144,9 +144,13 @@ bool envoyer(HANDLE processus, DWORD evenement) {
             std::fprintf(stderr, "cannot send event %lu: error %lu\n", evenement, GetLastError()));
         return false;
     }
-    WaitForSingleObject(fil, INFINITE);
+    const bool rendu = WaitForSingleObject(fil, delai) == WAIT_OBJECT_0;
     CloseHandle(fil);
-    return true;
+    if (!rendu) {
+        static_cast<void>(
+            std::fprintf(stderr, "event %lu: not handled after %lu ms\n", evenement, delai));
+    }
+    return rendu;
 }
 
 // Reads the program's output until its end, on a thread of its own, so that
@@ -311,7 +315,8 @@ int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const st
 
     bool fini = !enCours(processus.hProcess, 0);
     for (std::size_t i = 0; i < envois.size() && !fini; ++i) {
-        if (envois[i] == kTouche ? !taper(console) : !envoyer(processus.hProcess, envois[i])) {
+        if (envois[i] == kTouche ? !taper(console)
+                                 : !envoyer(processus.hProcess, envois[i], delai)) {
             break;
         }
         if (pendantEcriture && i == 0) {
