@@ -136,9 +136,10 @@ bool envoyer(HANDLE processus, DWORD evenement, DWORD delai) {
     // accepts as deliberate between unrelated function types.
     const auto debut =
         reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(routine));
-    const HANDLE fil =
-        CreateRemoteThread(processus, nullptr, 0, debut,
-                           reinterpret_cast<void *>(static_cast<DWORD_PTR>(evenement)), 0, nullptr);
+    // The routine takes the event's number as its thread parameter.
+    void *const numero = reinterpret_cast<void *>( // NOLINT(performance-no-int-to-ptr)
+        static_cast<DWORD_PTR>(evenement));
+    const HANDLE fil = CreateRemoteThread(processus, nullptr, 0, debut, numero, 0, nullptr);
     if (fil == nullptr) {
         static_cast<void>(
             std::fprintf(stderr, "cannot send event %lu: error %lu\n", evenement, GetLastError()));
