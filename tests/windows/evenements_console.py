@@ -40,8 +40,9 @@ CAS = [
     ("shutdown during the wait", [SHUTDOWN], "attente", [ARRET_SYSTEME]),
 ]
 
-# How long the program must go on running after an event to count as waiting.
-DELAI_MS = 2000
+# How long the program must go on running after an event to count as waiting,
+# and the longest it may take to end after one: ample on a loaded machine.
+DELAI_MS = 5000
 DELAI_CAS = 120
 
 

@@ -298,16 +298,22 @@ int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const st
     }
 
     Lecteur lecteur(lecture);
+    // How long the output must have stopped, and the longest wait for that, as
+    // a slow machine may take a while to start the program under Wine.
     constexpr DWORD kCalme = 1000;
+    const ULONGLONG limite = GetTickCount64() + 60000;
     if (pendantEcriture) {
-        // Time enough to write everything, were the pipe not full.
-        Sleep(kCalme);
         DWORD enAttente = 0;
+        while (enAttente == 0 && GetTickCount64() < limite && enCours(processus.hProcess, 50)) {
+            PeekNamedPipe(lecture, nullptr, 0, nullptr, &enAttente, nullptr);
+        }
+        // Once it has begun: time enough to write everything, were the pipe
+        // not full.
+        Sleep(kCalme);
         PeekNamedPipe(lecture, nullptr, 0, nullptr, &enAttente, nullptr);
         static_cast<void>(std::fprintf(stderr, "first event with %lu bytes unread\n", enAttente));
     } else {
         lecteur.commencer();
-        const ULONGLONG limite = GetTickCount64() + 60000;
         while (lecteur.silence() < kCalme && GetTickCount64() < limite &&
                enCours(processus.hProcess, 100)) {
         }
