@@ -30,8 +30,12 @@
 #error "Vecteur needs float arithmetic rounded at each step: use SSE (-msse2 -mfpmath=sse)."
 #endif
 
-// Which operations go through a value barrier: see below the class.
-#if !defined(__GNUC__)
+// Which operations go through a value barrier: see below the class. GNU asm
+// comes with g++ and clang, clang-cl included.
+#if defined(__GNUC__) || defined(__clang__)
+#define VECTEUR_ASM_GNU 1
+#endif
+#if !defined(VECTEUR_ASM_GNU)
 #define VECTEUR_BARRIERES_PRODUITS 0
 #define VECTEUR_BARRIERES_SOMMES 0
 #elif defined(VECTEUR_OPTIONS_EXACTES)
@@ -39,7 +43,7 @@
 #else
 #define VECTEUR_BARRIERES_PRODUITS 1
 #endif
-#if !defined(__GNUC__)
+#if !defined(VECTEUR_ASM_GNU)
 #elif !defined(__clang__) && defined(__GCC_IEC_559) && __GCC_IEC_559 > 0
 #define VECTEUR_BARRIERES_SOMMES 0
 #elif defined(__clang__) && defined(VECTEUR_OPTIONS_EXACTES)
@@ -51,7 +55,7 @@
 // Each way of compiling the operations has a name of its own in the object
 // files, so that the linker never puts one translation unit's copy in place of
 // another's (see below the class).
-#if !defined(__GNUC__)
+#if !defined(VECTEUR_ASM_GNU)
 #define VECTEUR_VARIANTE
 #elif VECTEUR_BARRIERES_PRODUITS && VECTEUR_BARRIERES_SOMMES
 #define VECTEUR_VARIANTE [[gnu::abi_tag("vecteur_barrieres")]]
@@ -76,7 +80,7 @@ public:
     // *this . v = (x v.x + y v.y) + z v.z, summed in float, then widened to double.
     VECTEUR_VARIANTE constexpr double produitScalaire(Vecteur v) const {
         const float xy = somme(produit(x, v.x), produit(y, v.y));
-        return static_cast<double>(somme(xy, produit(z, v.z)));
+        return static_cast<double>(resultat(somme(xy, produit(z, v.z))));
     }
     // v x *this = (v.y z - v.z y, v.z x - v.x z, v.x y - v.y x): the argument
     // is the left factor.
@@ -113,13 +117,17 @@ private:
     //    COMPILE_OPTIONS) overrides them: g++ shows reordering or unsigned
     //    zeros by its macros, and the sums take their barriers again; a later
     //    -ffp-contract=fast or on is shown by no macro, so must not be given.
-    //  - By hand, products always: a target("fma") function contracts even
-    //    where the macros say there is no FMA. Sums where reordering or
+    //  - By hand, products always, and the components a Vecteur is built
+    //    from, so that no caller's product is fused into the type's sum: a
+    //    target("fma") function contracts even where the macros say there is
+    //    no FMA. The pkg-config file carries the options but not the
+    //    definition, since nothing puts its flags last. Sums where reordering or
     //    unsigned zeros may be in force: with g++ when __GCC_IEC_559 is 0,
-    //    always with clang, which shows neither. There each sum's terms and
-    //    result pass a barrier, so that a constant zero of a Vecteur built in
-    //    a constant expression cannot be folded away, nor the scalar
-    //    product's last sum be merged into the caller's own sum.
+    //    always with clang, which shows neither. There each sum's terms pass
+    //    a barrier, so that a zero of a Vecteur built in a constant expression
+    //    cannot be folded away nor a chain of sums be reordered, and so does
+    //    the scalar product's result, which would otherwise be merged into
+    //    the caller's own sum.
     //  - With no GNU asm (MSVC): no barrier. /fp:precise, the target's option
     //    and the default, does not contract; /fp:fast is refused above.
     // In a constant expression, where asm is not allowed, the compiler itself
@@ -141,17 +149,21 @@ private:
         return VECTEUR_BARRIERES_PRODUITS ? arrondi(a * b) : a * b;
     }
     static constexpr float somme(float a, float b) {
-        return VECTEUR_BARRIERES_SOMMES ? arrondi(arrondi(a) + arrondi(b)) : a + b;
+        return VECTEUR_BARRIERES_SOMMES ? arrondi(a) + arrondi(b) : a + b;
+    }
+    // A sum that leaves the type: the caller's own sums must not take it apart.
+    static constexpr float resultat(float s) {
+        return VECTEUR_BARRIERES_SOMMES ? arrondi(s) : s;
     }
     static constexpr float arrondi(float v) {
-#if defined(__GNUC__)
+#if defined(VECTEUR_ASM_GNU)
         if (!__builtin_is_constant_evaluated()) {
             barriere(v);
         }
 #endif
         return v;
     }
-#if defined(__GNUC__)
+#if defined(VECTEUR_ASM_GNU)
     // The register class of a float: the vector registers on x86 (SSE) and
     // aarch64, the floating-point ones elsewhere, memory where unknown.
     static void barriere(float &v) {
@@ -173,5 +185,6 @@ private:
 };
 
 #undef VECTEUR_VARIANTE
+#undef VECTEUR_ASM_GNU
 
 #endif
