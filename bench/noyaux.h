@@ -28,6 +28,22 @@ template <typename T> struct Donnees {
     std::vector<double> d;
 };
 
+// The data's pointers and length, read once: a loop that reads them through
+// the vectors at each step, after a store that might change them, would not
+// be vectorised.
+template <typename T> struct Pointeurs {
+    const T *a;
+    const T *b;
+    const T *c;
+    T *o;
+    double *d;
+    std::size_t n;
+};
+
+template <typename T> Pointeurs<T> pointeurs(Donnees<T> &d) {
+    return {d.a.data(), d.b.data(), d.c.data(), d.o.data(), d.d.data(), d.o.size()};
+}
+
 // A kernel and the name of its benchmark.
 template <typename T> struct Noyau {
     const char *cle;

@@ -29,23 +29,27 @@ bool egal(Trois r, Trois a) {
 } // namespace
 
 void somme(D &d) {
-    for (std::size_t i = 0; i < d.o.size(); ++i) {
-        d.o[i] = plus(d.a[i], d.b[i]);
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = plus(a[i], b[i]);
     }
 }
 void sommeDeTrois(D &d) {
-    for (std::size_t i = 0; i < d.o.size(); ++i) {
-        d.o[i] = plus(plus(d.a[i], d.b[i]), d.c[i]);
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = plus(plus(a[i], b[i]), c[i]);
     }
 }
 void produitVectoriel(D &d) {
-    for (std::size_t i = 0; i < d.o.size(); ++i) {
-        d.o[i] = vectoriel(d.a[i], d.b[i]);
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = vectoriel(a[i], b[i]);
     }
 }
 void produitScalaire(D &d) {
-    for (std::size_t i = 0; i < d.d.size(); ++i) {
-        d.d[i] = scalaire(d.a[i], d.b[i]);
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        r[i] = scalaire(a[i], b[i]);
     }
 }
 

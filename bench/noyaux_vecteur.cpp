@@ -12,23 +12,27 @@ using D = Donnees<Vecteur>;
 } // namespace
 
 void somme(D &d) {
-    for (std::size_t i = 0; i < d.o.size(); ++i) {
-        d.o[i] = d.a[i] + d.b[i];
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = a[i] + b[i];
     }
 }
 void sommeDeTrois(D &d) {
-    for (std::size_t i = 0; i < d.o.size(); ++i) {
-        d.o[i] = d.a[i] + d.b[i] + d.c[i];
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = a[i] + b[i] + c[i];
     }
 }
 void produitVectoriel(D &d) {
-    for (std::size_t i = 0; i < d.o.size(); ++i) {
-        d.o[i] = d.a[i].produitVectoriel(d.b[i]);
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = a[i].produitVectoriel(b[i]);
     }
 }
 void produitScalaire(D &d) {
-    for (std::size_t i = 0; i < d.d.size(); ++i) {
-        d.d[i] = d.a[i].produitScalaire(d.b[i]);
+    const auto [a, b, c, o, r, n] = pointeurs(d);
+    for (std::size_t i = 0; i < n; ++i) {
+        r[i] = a[i].produitScalaire(b[i]);
     }
 }
 
