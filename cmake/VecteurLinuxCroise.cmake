@@ -26,12 +26,8 @@ if(vecteur_nom_compilateur MATCHES "^clang")
     set(CMAKE_C_COMPILER_TARGET ${VECTEUR_TRIPLET})
 endif()
 
-set(VECTEUR_SYSROOT /usr/${VECTEUR_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH ${VECTEUR_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(VECTEUR_RACINE_CROISEE /usr/${VECTEUR_TRIPLET})
+include(${CMAKE_CURRENT_LIST_DIR}/VecteurRacineCroisee.cmake)
 
 # How CTest runs the target's programs here: the table of VecteurLanceur.cmake.
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurLanceur.cmake)
