@@ -14,7 +14,7 @@ racine=$(cd "$(dirname "$0")/../.." && pwd)
 travail=${1:-$racine/build/consommateurs}
 rm -rf "$travail"
 mkdir -p "$travail"
-# shellcheck source=../etapes.sh
+# shellcheck source=tests/etapes.sh
 source "$racine/tests/etapes.sh"
 projet=$racine/tests/consommateur/projet
 compilateurs=(g++ clang++)
@@ -106,8 +106,8 @@ installe() {
     cmake --install "$b" --prefix "$b-prefixe" >>"$b.log" 2>&1 || { tail -20 "$b.log"; return 1; }
     local obtenu
     obtenu=$(cd "$b-prefixe" && find . -type f | sed 's|^\./||; s|^lib[^/]*/|lib/|' | sort)
-    printf '    %s\n' $obtenu
-    [ "$obtenu" = "$attendu" ] || { echo "want:"; printf '    %s\n' $attendu; return 1; }
+    sed 's/^/    /' <<<"$obtenu"
+    [ "$obtenu" = "$attendu" ] || { echo "want:"; sed 's/^/    /' <<<"$attendu"; return 1; }
 }
 installation() {
     local seul=bin/consommateur

@@ -11,7 +11,7 @@ travail=$racine/build/paquets-verification
 rm -rf "$travail"
 mkdir -p "$travail"
 fixture=$racine/tests/fixtures/demo.txt
-# shellcheck source=../etapes.sh
+# shellcheck source=tests/etapes.sh
 source "$racine/tests/etapes.sh"
 
 construire() { # workflow preset
