@@ -12,7 +12,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G ${GENERATEUR}
                         -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
                         -DCMAKE_BUILD_TYPE=Release -DVECTEUR_BUILD_DEMO=OFF
-                        -DVECTEUR_TEST_WINDOWS=OFF
+                        -DVECTEUR_TEST_WINDOWS=OFF -DVECTEUR_TEST_X86_32=OFF
                 RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "configuration failed (${code}):\n${sortie}")
