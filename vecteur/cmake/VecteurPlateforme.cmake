@@ -23,7 +23,7 @@ endfunction()
 #  - VECTEUR_X86_32: the code is for 32-bit x86, cross-built or built with -m32
 #    on a 64-bit x86 machine, where CMAKE_SYSTEM_PROCESSOR names the machine
 #    (x86_64, AMD64) and only the pointer size tells;
-#  - VECTEUR_OPTIONS_EXACTES, VECTEUR_OPTIONS_LIEN_EXACTES: the compile and
+#  - VECTEUR_DRAPEAUX_EXACTS, VECTEUR_DRAPEAUX_LIEN_EXACTS: the compile and
 #    link options that keep single precision exact (see vecteur/CMakeLists.txt).
 macro(vecteur_plateforme)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
@@ -39,16 +39,16 @@ macro(vecteur_plateforme)
         set(VECTEUR_X86_32 FALSE)
     endif()
     if(VECTEUR_GNU)
-        set(VECTEUR_OPTIONS_EXACTES -fno-fast-math -fno-unsafe-math-optimizations -ffp-contract=off)
+        set(VECTEUR_DRAPEAUX_EXACTS -fno-fast-math -fno-unsafe-math-optimizations -ffp-contract=off)
         if(VECTEUR_X86_32)
-            list(APPEND VECTEUR_OPTIONS_EXACTES -msse2 -mfpmath=sse)
+            list(APPEND VECTEUR_DRAPEAUX_EXACTS -msse2 -mfpmath=sse)
         endif()
-        set(VECTEUR_OPTIONS_LIEN_EXACTES -fno-fast-math -fno-unsafe-math-optimizations)
+        set(VECTEUR_DRAPEAUX_LIEN_EXACTS -fno-fast-math -fno-unsafe-math-optimizations)
     elseif(MSVC)
-        set(VECTEUR_OPTIONS_EXACTES /fp:precise)
-        set(VECTEUR_OPTIONS_LIEN_EXACTES "")
+        set(VECTEUR_DRAPEAUX_EXACTS /fp:precise)
+        set(VECTEUR_DRAPEAUX_LIEN_EXACTS "")
     else()
-        set(VECTEUR_OPTIONS_EXACTES "")
-        set(VECTEUR_OPTIONS_LIEN_EXACTES "")
+        set(VECTEUR_DRAPEAUX_EXACTS "")
+        set(VECTEUR_DRAPEAUX_LIEN_EXACTS "")
     endif()
 endmacro()
