@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <optional>
 
 void preparerSortie() {
@@ -112,8 +113,9 @@ void attendreTouche() {
     sigset_t pauses;
     sigset_t masque;
     sigemptyset(&pauses);
-    sigaddset(&pauses, SIGTSTP);
-    sigaddset(&pauses, SIGCONT);
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+        sigaddset(&pauses, signal);
+    }
     sigprocmask(SIG_BLOCK, &pauses, &masque);
     garde::installer({avantFinOuArret, apresReprise});
     enAttente = 1;

@@ -36,6 +36,11 @@ constexpr int kSignauxFin[] = {
 #endif
 };
 
+// Every signal whose default action stops the process and that a handler can
+// catch: Ctrl-Z's, and those the kernel sends a background job that reads
+// (SIGTTIN) or writes the settings (SIGTTOU), which `kill` can send too.
+constexpr int kSignauxArret[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // The actions found when the guard went up, by signal number (NSIG is one
 // past the highest), whether the guard replaced them, and with what.
 struct sigaction anciennesActions[NSIG];
@@ -58,7 +63,9 @@ bool actionDAutrui(const struct sigaction &action) {
 sigset_t arretEtReprise() {
     sigset_t masque;
     sigemptyset(&masque);
-    sigaddset(&masque, SIGTSTP);
+    for (int signal : kSignauxArret) {
+        sigaddset(&masque, signal);
+    }
     sigaddset(&masque, SIGCONT);
     return masque;
 }
@@ -158,15 +165,12 @@ void installer(const Reactions &nouvelles) {
     }
     const struct sigaction arret = actionArret();
     remplacerSiParDefaut(SIGTSTP, arret);
-    // The kernel's guard against a background process: at their default
-    // actions, a read or a write of the settings from the background stops the
-    // process instead of failing or going through.
-    struct sigaction parDefaut {};
-    parDefaut.sa_handler = SIG_DFL;
-    sigemptyset(&parDefaut.sa_mask);
+    // The kernel's guard against a background process must stop it (a read or
+    // a write of the settings from the background), even where SIGTTIN and
+    // SIGTTOU were ignored, which would make it fail or go through instead.
     for (int signal : {SIGTTIN, SIGTTOU}) {
         if (garderAncienne(signal)) {
-            remplacer(signal, parDefaut);
+            remplacer(signal, arret);
         }
     }
     // Continuing must re-enter the one-key mode even if SIGCONT was ignored

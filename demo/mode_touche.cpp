@@ -32,8 +32,14 @@ volatile std::sig_atomic_t reglagesModifies = 0;
 
 // Writes the terminal's settings. A background process group that does this is
 // stopped by the kernel (SIGTTOU) and the write is made, or stopped again, once
-// it is continued; a handler blocks every signal, hence the explicit unblock.
+// it is continued. Hence SIGTTOU at its default action for the write, whatever
+// handles it otherwise, and unblocked: a signal handler blocks signals.
 bool ecrireReglages(const termios &reglages) {
+    struct sigaction parDefaut {};
+    parDefaut.sa_handler = SIG_DFL;
+    sigemptyset(&parDefaut.sa_mask);
+    struct sigaction actionAvant {};
+    sigaction(SIGTTOU, &parDefaut, &actionAvant);
     sigset_t ttou;
     sigset_t avant;
     sigemptyset(&ttou);
@@ -43,6 +49,7 @@ bool ecrireReglages(const termios &reglages) {
     while ((resultat = tcsetattr(descripteur, TCSANOW, &reglages)) != 0 && errno == EINTR) {
     }
     sigprocmask(SIG_SETMASK, &avant, nullptr);
+    sigaction(SIGTTOU, &actionAvant, nullptr);
     return resultat == 0;
 }
 
