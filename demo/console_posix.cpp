@@ -8,6 +8,9 @@
 
 #include <poll.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -25,6 +28,35 @@ namespace {
 // stop only then.
 volatile std::sig_atomic_t enAttente = 0;
 
+// Whether the job this program belongs to is still one that its session
+// follows. A program that leads its own session (`xterm -e`, tmux, `ssh -t`)
+// has the terminal to itself. Otherwise a shell started it, or a command the
+// shell runs (a script), in the same session; once that process has gone, the
+// program is adopted by one outside the session (init), and its group is no
+// job the shell waits for any more: the shell takes the terminal back, and the
+// keys typed next are for the shell.
+bool lanceurPresent() {
+    const pid_t session = getsid(0);
+    return session == getpid() || getsid(getppid()) == session;
+}
+
+// The signal the system sends when the process that started this one ends
+// (Linux, PR_SET_PDEATHSIG). A change of the window's size sends it too, which
+// the wait then ignores; its default action is to ignore it.
+constexpr int kSignalDepartLanceur = SIGWINCH;
+
+void surveillerLanceur() {
+#if defined(__linux__)
+    static_cast<void>(prctl(PR_SET_PDEATHSIG, kSignalDepartLanceur));
+#endif
+}
+
+void cesserDeSurveillerLanceur() {
+#if defined(__linux__)
+    static_cast<void>(prctl(PR_SET_PDEATHSIG, 0));
+#endif
+}
+
 void avantFinOuArret() {
     modeTouche::restaurer();
 }
@@ -37,31 +69,54 @@ void apresReprise() {
     }
 }
 
+// The process that started the wait has gone, possibly while this one is
+// blocked in read(2), which the system does not stop when the group leaves
+// the foreground: the wait ends here, leaving the next key and the user's
+// settings to the shell. The program then ends with status 0, as after a
+// key; it has written everything before the wait.
+void surDepartLanceur() {
+    if (enAttente != 0 && !lanceurPresent()) {
+        modeTouche::restaurerApresAbandon();
+        _exit(0);
+    }
+}
+
 // The bytes of a key, read one at a time from the terminal so that a key
 // typed behind it stays there for the shell.
+//
+// In the foreground a read starts only once a byte is there: the kernel checks
+// whether the reader is in the foreground when a read starts, not while it
+// sleeps, so a read left waiting would take the next key even after the shell
+// has taken the terminal back. From the background the read stops the process
+// (SIGTTIN) until it is continued, or fails at once for an orphaned group,
+// before it takes anything; once continued, the foreground is checked again.
 class OctetsDuTerminal final : public touche::SourceOctets {
 public:
     explicit OctetsDuTerminal(int terminal) : terminal_(terminal) {}
 
     std::optional<unsigned char> premier() override {
-        return lireOctet();
+        for (;;) {
+            if (modeTouche::auPremierPlan() && attendreOctet(-1) == Attente::Interrompue) {
+                continue;
+            }
+            unsigned char octet = 0;
+            const ssize_t lus = read(terminal_, &octet, 1);
+            if (lus == 1) {
+                return octet;
+            }
+            if (lus == 0 || errno != EINTR) {
+                return std::nullopt;
+            }
+        }
     }
 
     std::optional<unsigned char> suivant(int delaiMs) override {
-        pollfd attente{terminal_, POLLIN, 0};
-        int prets = 0;
-        do {
-            prets = poll(&attente, 1, delaiMs);
-        } while (prets < 0 && errno == EINTR);
-        if (prets <= 0) {
+        Attente attente = Attente::Interrompue;
+        while ((attente = attendreOctet(delaiMs)) == Attente::Interrompue) {
+        }
+        if (attente != Attente::Pret) {
             return std::nullopt;
         }
-        return lireOctet();
-    }
-
-private:
-    // Nothing at the end of input (a hung-up terminal) or on an error.
-    std::optional<unsigned char> lireOctet() const {
         unsigned char octet = 0;
         ssize_t lus = 0;
         do {
@@ -71,6 +126,19 @@ private:
             return std::nullopt;
         }
         return octet;
+    }
+
+private:
+    enum class Attente { Pret, Rien, Interrompue };
+
+    // Waits until a byte can be read, for at most `delaiMs` (-1: no limit).
+    Attente attendreOctet(int delaiMs) const {
+        pollfd attente{terminal_, POLLIN, 0};
+        const int prets = poll(&attente, 1, delaiMs);
+        if (prets < 0 && errno == EINTR) {
+            return Attente::Interrompue;
+        }
+        return prets > 0 ? Attente::Pret : Attente::Rien;
     }
 
     int terminal_;
@@ -108,22 +176,23 @@ void attendreTouche() {
         // No controlling terminal (a service, a CI job, setsid): no console to read.
         return;
     }
-    // Stop and continue are held off while this flow changes the state their
-    // handlers use, and let through while it waits.
+    // Stop, continue and the launcher's end are held off while this flow
+    // changes the state their handlers use, and let through while it waits.
     sigset_t pauses;
     sigset_t masque;
     sigemptyset(&pauses);
-    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, kSignalDepartLanceur}) {
         sigaddset(&pauses, signal);
     }
     sigprocmask(SIG_BLOCK, &pauses, &masque);
-    garde::installer({avantFinOuArret, apresReprise});
+    garde::installer({avantFinOuArret, apresReprise, surDepartLanceur, kSignalDepartLanceur});
+    surveillerLanceur();
     enAttente = 1;
 
-    if (entrerAuPremierPlan(masque)) {
+    // Checked after asking for the signal: a launcher that ended before it
+    // sends none.
+    if (lanceurPresent() && entrerAuPremierPlan(masque)) {
         sigprocmask(SIG_SETMASK, &masque, nullptr);
-        // From the background, the read stops the process (SIGTTIN) until it
-        // is continued, in the foreground and in the one-key mode again.
         OctetsDuTerminal source(modeTouche::terminal());
         static_cast<void>(touche::lireTouche(source));
         sigprocmask(SIG_BLOCK, &pauses, nullptr);
@@ -131,6 +200,7 @@ void attendreTouche() {
     enAttente = 0;
     modeTouche::restaurer();
     modeTouche::oublierReglages();
+    cesserDeSurveillerLanceur();
     garde::retirer();
     sigprocmask(SIG_SETMASK, &masque, nullptr);
     modeTouche::fermerTerminal();

@@ -98,6 +98,12 @@ void surReprise(int /*signal*/) {
     errno = erreur;
 }
 
+void surReveil(int /*signal*/) {
+    const int erreur = errno;
+    reactions.surReveil();
+    errno = erreur;
+}
+
 struct sigaction actionFin() {
     struct sigaction action {};
     action.sa_handler = surSignalFin;
@@ -107,7 +113,8 @@ struct sigaction actionFin() {
 
 // Stops for real with the default action, so that the shell sees the signal,
 // then re-enters; an orphaned process group is not stopped, and the wait goes
-// on at once.
+// on at once. Stop and continue interrupt the wait's system calls (no
+// SA_RESTART), so that it looks at the foreground again.
 void surArret(int signal) {
     const int erreur = errno;
     reactions.avantFinOuArret();
@@ -120,7 +127,6 @@ void surArret(int signal) {
 struct sigaction actionArret() {
     struct sigaction action {};
     action.sa_handler = surArret;
-    action.sa_flags = SA_RESTART;
     action.sa_mask = arretEtReprise();
     return action;
 }
@@ -128,8 +134,16 @@ struct sigaction actionArret() {
 struct sigaction actionReprise() {
     struct sigaction action {};
     action.sa_handler = surReprise;
-    action.sa_flags = SA_RESTART;
     action.sa_mask = arretEtReprise();
+    return action;
+}
+
+// The wake-up ends the process at worst: nothing else runs meanwhile.
+struct sigaction actionReveil() {
+    struct sigaction action {};
+    action.sa_handler = surReveil;
+    action.sa_flags = SA_RESTART;
+    sigfillset(&action.sa_mask);
     return action;
 }
 
@@ -177,6 +191,9 @@ void installer(const Reactions &nouvelles) {
     // (its continue action does not depend on that).
     if (garderAncienne(SIGCONT) && !actionDAutrui(anciennesActions[SIGCONT])) {
         remplacer(SIGCONT, actionReprise());
+    }
+    if (garderAncienne(reactions.signalReveil)) {
+        remplacer(reactions.signalReveil, actionReveil());
     }
 }
 

@@ -15,6 +15,10 @@ struct Reactions {
     // Once continued, or when a stop did not happen (an orphaned process
     // group, which the kernel does not stop).
     void (*apresReprise)();
+    // At `signalReveil`, which the wait asks the system to send it when the
+    // process that started it ends.
+    void (*surReveil)();
+    int signalReveil;
 };
 
 void installer(const Reactions &reactions);

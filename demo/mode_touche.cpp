@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 namespace modeTouche {
 
@@ -20,15 +21,43 @@ namespace {
 // stops as any terminal program does (SIGTTOU, SIGTTIN) until the shell brings it
 // back, and every write of the settings is made with SIGTTOU at its default
 // action and unblocked, so that a write the kernel sees coming from the
-// background stops the process instead of going through.
+// background stops the process instead of going through. The one exception is
+// a group whose shell has gone (restaurerApresAbandon).
 //
 // The signal handlers need this state, hence file scope. `reglagesModifies` is
-// set while the terminal may hold the one-key mode made from
+// set while the terminal may hold the one-key mode `reglagesEcrits`, made from
 // `reglagesUtilisateur`; those settings are only written while it is clear, and
 // only read while it is set.
 int descripteur = -1;
 termios reglagesUtilisateur;
+termios reglagesEcrits;
 volatile std::sig_atomic_t reglagesModifies = 0;
+
+bool memesReglages(const termios &a, const termios &b) {
+    if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+        a.c_lflag != b.c_lflag) {
+        return false;
+    }
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        if (a.c_cc[i] != b.c_cc[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ecrireReglagesAvecMasque(const termios &reglages, int commentTtou) {
+    sigset_t ttou;
+    sigset_t avant;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(commentTtou, &ttou, &avant);
+    int resultat = 0;
+    while ((resultat = tcsetattr(descripteur, TCSANOW, &reglages)) != 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    return resultat == 0;
+}
 
 // Writes the terminal's settings. A background process group that does this is
 // stopped by the kernel (SIGTTOU) and the write is made, or stopped again, once
@@ -40,17 +69,9 @@ bool ecrireReglages(const termios &reglages) {
     sigemptyset(&parDefaut.sa_mask);
     struct sigaction actionAvant {};
     sigaction(SIGTTOU, &parDefaut, &actionAvant);
-    sigset_t ttou;
-    sigset_t avant;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_UNBLOCK, &ttou, &avant);
-    int resultat = 0;
-    while ((resultat = tcsetattr(descripteur, TCSANOW, &reglages)) != 0 && errno == EINTR) {
-    }
-    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    const bool ecrit = ecrireReglagesAvecMasque(reglages, SIG_UNBLOCK);
     sigaction(SIGTTOU, &actionAvant, nullptr);
-    return resultat == 0;
+    return ecrit;
 }
 
 } // namespace
@@ -100,11 +121,35 @@ bool entrer() {
         reglagesUtilisateur = lus;
         reglagesModifies = 1;
     }
-    return ecrireReglages(reglagesUneTouche(reglagesUtilisateur));
+    if (!ecrireReglages(reglagesUneTouche(reglagesUtilisateur))) {
+        return false;
+    }
+    // As the terminal holds them: a driver may normalise what it was given.
+    return tcgetattr(descripteur, &reglagesEcrits) == 0;
 }
 
 void restaurer() {
     if (reglagesModifies != 0 && auPremierPlan() && ecrireReglages(reglagesUtilisateur)) {
+        reglagesModifies = 0;
+    }
+}
+
+void restaurerApresAbandon() {
+    if (reglagesModifies == 0) {
+        return;
+    }
+    if (auPremierPlan()) {
+        restaurer();
+        return;
+    }
+    termios actuels{};
+    if (tcgetattr(descripteur, &actuels) != 0 || !memesReglages(actuels, reglagesEcrits)) {
+        return;
+    }
+    // With SIGTTOU blocked the kernel lets a background group write the
+    // settings; it would stop a group that has a shell, and refuse one that
+    // has none (EIO).
+    if (ecrireReglagesAvecMasque(reglagesUtilisateur, SIG_BLOCK)) {
         reglagesModifies = 0;
     }
 }

@@ -32,6 +32,12 @@ bool entrer();
 // only: in the background the shell has the terminal, with its own settings.
 void restaurer();
 
+// For a group that lost the terminal while it waited, its shell gone: puts
+// the user's settings back if the terminal still holds the one-key mode this
+// process wrote. Nobody has set anything since, so what the terminal holds is
+// what the shell takes as its state when it reads it.
+void restaurerApresAbandon();
+
 // The wait is over: the saved settings are not to be written any more.
 void oublierReglages();
 

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,12 +45,31 @@ enum class Action {
     Taper,             // type a key on the terminal
     Stty,              // the user changes the normal settings (stty erase)
     Attendre,          // wait for the job to stop or end
+    // The job is a script that starts the demo in its own background and
+    // then waits (`sh -c 'vecteur-demo & wait-for-something'`):
+    LancerScript,         // in the foreground, then wait for the one-key mode
+    LancerScriptBref,     // in the foreground; the script ends at once (`(vecteur-demo &)`)
+    LancerScriptOrphelin, // its parent gone from the start: an orphaned group
+    FinScript,            // the script ends (signal 0) or is killed by `signal`
+    Invite,               // the shell takes the terminal back and sets its own mode
+    AttendreDemo,         // wait for the demo to end, wherever it is
+    // The same, when the demo and the shell may both be writing the settings
+    // at that moment: only whether the demo ended.
+    FinDemo,
+    Reste, // what the terminal holds for the shell to read
 };
 
 struct Etape {
     Action action;
     int signal = 0;
-    std::string attendu; // what the shell observes after the step, if anything
+    std::string attendu;     // what the shell observes after the step, if anything
+    bool premierPlan = true; // for LancerScriptOrphelin
+};
+
+enum class Script {
+    Attend,        // until the shell ends it
+    FinitAussitot, // right after starting the demo
+    Orphelin,      // waits, its own parent gone: the group has no link to the shell
 };
 
 struct Scenario {
@@ -114,6 +135,9 @@ public:
             int statut = 0;
             waitpid(job_, &statut, 0);
         }
+        if (demo_ > 0) {
+            kill(demo_, SIGKILL);
+        }
     }
 
 private:
@@ -173,6 +197,33 @@ private:
         tcsetattr(terminal_, TCSANOW, &editeur_);
     }
 
+    // In a child process: becomes the demo, with the signals and descriptors
+    // an interactive shell gives a job, every descriptor but 0 to 2 closed.
+    [[noreturn]] void executerDemo() const {
+        struct sigaction parDefaut {};
+        parDefaut.sa_handler = SIG_DFL;
+        for (int s = 1; s < NSIG; ++s) {
+            sigaction(s, &parDefaut, nullptr);
+        }
+        for (int s : scenario_.ignores) {
+            static_cast<void>(std::signal(s, SIG_IGN));
+        }
+        sigset_t vide;
+        sigemptyset(&vide);
+        sigprocmask(SIG_SETMASK, &vide, nullptr);
+        const int nul = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) {
+            dup2(nul, fd);
+        }
+        for (int fd = 3; fd < 256; ++fd) {
+            close(fd);
+        }
+        const rlimit sansCore{0, 0};
+        setrlimit(RLIMIT_CORE, &sansCore);
+        execl(VECTEUR_DEMO, VECTEUR_DEMO, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+
     void lancer(bool premierPlan) {
         if (!premierPlan) {
             invite();
@@ -183,33 +234,118 @@ private:
             if (premierPlan) {
                 tcsetpgrp(terminal_, getpid());
             }
-            struct sigaction parDefaut {};
-            parDefaut.sa_handler = SIG_DFL;
-            for (int s = 1; s < NSIG; ++s) {
-                sigaction(s, &parDefaut, nullptr);
-            }
-            for (int s : scenario_.ignores) {
-                static_cast<void>(std::signal(s, SIG_IGN));
-            }
-            sigset_t vide;
-            sigemptyset(&vide);
-            sigprocmask(SIG_SETMASK, &vide, nullptr);
-            const int nul = open("/dev/null", O_RDWR);
-            for (int fd = 0; fd < 3; ++fd) {
-                dup2(nul, fd);
-            }
-            for (int fd : {nul, terminal_, maitre_, rapport_}) {
-                close(fd);
-            }
-            const rlimit sansCore{0, 0};
-            setrlimit(RLIMIT_CORE, &sansCore);
-            execl(VECTEUR_DEMO, VECTEUR_DEMO, static_cast<char *>(nullptr));
-            _exit(127);
+            executerDemo();
         }
         setpgid(job_, job_);
         if (premierPlan) {
             tcsetpgrp(terminal_, job_);
         }
+    }
+
+    // The job is a script, the leader of its process group, that starts the
+    // demo in that group and waits until the shell closes its end of a pipe.
+    // Orphaned: the script is the grandchild of the shell, its parent gone
+    // before it starts the demo, so that nothing in the session is the parent
+    // of a process of the group.
+    void lancerScript(bool premierPlan, Script genre) {
+        if (!premierPlan) {
+            invite();
+        }
+        int versShell[2];
+        int ordre[2];
+        if (pipe(versShell) != 0 || pipe(ordre) != 0) {
+            return;
+        }
+        job_ = fork();
+        if (job_ == 0) {
+            setpgid(0, 0);
+            if (premierPlan) {
+                tcsetpgrp(terminal_, getpid());
+            }
+            if (genre == Script::Orphelin && fork() != 0) {
+                _exit(0);
+            }
+            demo_ = fork();
+            if (demo_ == 0) {
+                executerDemo();
+            }
+            static_cast<void>(write(versShell[1], &demo_, sizeof demo_));
+            if (genre == Script::FinitAussitot) {
+                _exit(0);
+            }
+            close(ordre[1]);
+            char octet = 0;
+            static_cast<void>(read(ordre[0], &octet, 1));
+            _exit(0);
+        }
+        setpgid(job_, job_);
+        if (premierPlan) {
+            tcsetpgrp(terminal_, job_);
+        }
+        close(versShell[1]);
+        close(ordre[0]);
+        ordreScript_ = ordre[1];
+        if (read(versShell[0], &demo_, sizeof demo_) != sizeof demo_) {
+            demo_ = -1;
+        }
+        close(versShell[0]);
+        if (genre != Script::Attend) {
+            // Gone at once: the script itself, or the intermediate that
+            // orphaned it.
+            int statut = 0;
+            waitpid(job_, &statut, 0);
+        }
+    }
+
+    bool demoFinie() const {
+        if (kill(demo_, 0) != 0) {
+            return true;
+        }
+        // Adopted by a process that does not reap it: a zombie has ended too.
+        std::ifstream stat("/proc/" + std::to_string(demo_) + "/stat");
+        std::string texte((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto fin = texte.rfind(')');
+        return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'Z';
+    }
+
+    std::string attendreDemo() const {
+        const auto limite = Horloge::now() + kDelai;
+        while (!demoFinie()) {
+            if (Horloge::now() >= limite) {
+                return "demo still running, " + reglages();
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return "demo ended, " + reglages();
+    }
+
+    void finirScript(int signal) {
+        if (signal != 0) {
+            kill(job_, signal);
+        }
+        close(ordreScript_);
+        ordreScript_ = -1;
+        int statut = 0;
+        waitpid(job_, &statut, 0);
+    }
+
+    // What a shell would read next from the terminal, whatever the settings
+    // are at that moment (the demo may have written its own).
+    std::string reste() const {
+        termios avant{};
+        tcgetattr(terminal_, &avant);
+        termios brut = avant;
+        brut.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        brut.c_cc[VMIN] = 0;
+        brut.c_cc[VTIME] = 0;
+        tcsetattr(terminal_, TCSANOW, &brut);
+        std::string texte;
+        char octet = 0;
+        while (read(terminal_, &octet, 1) == 1) {
+            texte += octet;
+        }
+        tcsetattr(terminal_, TCSANOW, &avant);
+        return "left for the shell: '" + texte + "'";
     }
 
     // Polls the settings until the job has put the terminal in its one-key mode.
@@ -280,6 +416,32 @@ private:
             return {};
         case Action::Attendre:
             return attendre();
+        case Action::LancerScript:
+            commande();
+            lancerScript(true, Script::Attend);
+            return attendreModeTouche();
+        case Action::LancerScriptBref:
+            commande();
+            lancerScript(true, Script::FinitAussitot);
+            return {};
+        case Action::LancerScriptOrphelin:
+            commande();
+            lancerScript(etape.premierPlan, Script::Orphelin);
+            return etape.premierPlan ? attendreModeTouche() : std::string();
+        case Action::FinScript:
+            finirScript(etape.signal);
+            return {};
+        case Action::Invite:
+            invite();
+            return {};
+        case Action::AttendreDemo:
+            return attendreDemo();
+        case Action::FinDemo: {
+            const std::string vu = attendreDemo();
+            return vu.substr(0, vu.find(','));
+        }
+        case Action::Reste:
+            return reste();
         case Action::Stty:
             normaux_.c_cc[VERASE] = normaux_.c_cc[VERASE] == 0x08 ? 0x7F : 0x08;
             editeur_.c_cc[VERASE] = normaux_.c_cc[VERASE];
@@ -294,6 +456,8 @@ private:
     int rapport_;
     int terminal_ = -1;
     pid_t job_ = -1;
+    pid_t demo_ = -1;
+    int ordreScript_ = -1;
     termios normaux_{};
     termios editeur_{};
 };
@@ -446,6 +610,53 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::PremierPlan, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::Attendre, 0, "exit 0, normal"}}},
+        {"started with SIGCONT ignored: Ctrl-Z, bg, fg and a key",
+         {SIGCONT},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::ArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        // The job that started the wait ends first: the demo, blocked in its
+        // read, must let the shell have the next key and the user's settings.
+        {"the script that started it ends, then a key",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::FinScript, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"},
+          {A::Invite, 0, ""},
+          {A::Taper, 0, ""},
+          {A::Reste, 0, "left for the shell: 'a'"}}},
+        {"the script that started it is killed, the shell takes the terminal, a key",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::FinScript, SIGKILL, ""},
+          {A::Invite, 0, ""},
+          {A::Taper, 0, ""},
+          {A::FinDemo, 0, "demo ended"},
+          {A::Reste, 0, "left for the shell: 'a'"}}},
+        {"the script that started it ends at once, (vecteur-demo &)",
+         {},
+         {{A::LancerScriptBref, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"},
+          {A::Invite, 0, ""},
+          {A::Taper, 0, ""},
+          {A::Reste, 0, "left for the shell: 'a'"}}},
+        // An orphaned group: the kernel neither stops it nor lets it read from
+        // the background (EIO).
+        {"orphaned, in the background: ends at once",
+         {},
+         {{A::LancerScriptOrphelin, 0, "", false},
+          {A::AttendreDemo, 0, "demo ended, line editor"}}},
+        {"orphaned, in the foreground: kill -TSTP is discarded, the wait goes on",
+         {},
+         {{A::LancerScriptOrphelin, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Taper, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"}}},
         {"SIGHUP under nohup, then a key",
          {SIGHUP},
          {{A::Lancer, 0, "one-key"},

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -201,8 +202,10 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
         << "the whole demo text comes before the wait";
     EXPECT_FALSE(session.fin(300ms).has_value()) << "the demo ended without a key";
 #if defined(__linux__)
-    // Blocked in read(2), and not waking up: a polling loop would be caught
-    // either in another system call or by its growing count of context switches.
+    // Blocked in poll(2) until the key can be read, and not waking up: a
+    // polling loop would be caught either in another system call or by its
+    // growing count of context switches. (A read is started only once the
+    // key is there, see console_posix.cpp.)
     const auto lire = [&](const std::string &nom) {
         std::ifstream f("/proc/" + std::to_string(session.pid()) + "/" + nom);
         std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -219,7 +222,15 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     EXPECT_EQ(commutations(), avant);
     EXPECT_FALSE(avant.empty());
     const std::string appel = lire("syscall");
-    EXPECT_EQ(std::strtol(appel.c_str(), nullptr, 10), static_cast<long>(SYS_read))
+    const long numero = std::strtol(appel.c_str(), nullptr, 10);
+    std::vector<long> attentes = {SYS_ppoll};
+#if defined(SYS_poll)
+    attentes.push_back(SYS_poll);
+#endif
+#if defined(SYS_ppoll_time64)
+    attentes.push_back(SYS_ppoll_time64);
+#endif
+    EXPECT_NE(std::find(attentes.begin(), attentes.end(), numero), attentes.end())
         << "/proc/<pid>/syscall: " << appel;
 #endif
     session.taper("a");
