@@ -52,11 +52,13 @@ enum class Action {
     LancerScriptOrphelin, // its parent gone from the start: an orphaned group
     FinScript,            // the script ends (signal 0) or is killed by `signal`
     Invite,               // the shell takes the terminal back and sets its own mode
+    PrendreTerminal,      // the shell takes the terminal back, nothing more yet
     AttendreDemo,         // wait for the demo to end, wherever it is
     // The same, when the demo and the shell may both be writing the settings
     // at that moment: only whether the demo ended.
     FinDemo,
-    Reste, // what the terminal holds for the shell to read
+    Reste,         // what the terminal holds for the shell to read
+    AttendreRepos, // wait until the demo has taken its signals and sleeps again
 };
 
 struct Etape {
@@ -308,6 +310,37 @@ private:
         return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'Z';
     }
 
+    // The demo sleeps in the kernel with no signal waiting for it: it has
+    // taken the signals sent so far, and then whatever its handlers do.
+    bool demoAuRepos() const {
+        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
+        bool dort = false;
+        bool rienEnAttente = true;
+        std::string ligne;
+        while (std::getline(etat, ligne)) {
+            if (ligne.rfind("State:", 0) == 0) {
+                dort = ligne.find("(sleeping)") != std::string::npos;
+            }
+            if (ligne.rfind("SigPnd:", 0) == 0 || ligne.rfind("ShdPnd:", 0) == 0) {
+                const auto masque = ligne.find_first_not_of(" \t", ligne.find(':') + 1);
+                rienEnAttente =
+                    rienEnAttente && ligne.find_first_not_of('0', masque) == std::string::npos;
+            }
+        }
+        return dort && rienEnAttente;
+    }
+
+    std::string attendreRepos() const {
+        const auto limite = Horloge::now() + kDelai;
+        while (!demoAuRepos()) {
+            if (Horloge::now() >= limite) {
+                return "demo never at rest, " + reglages();
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return reglages();
+    }
+
     std::string attendreDemo() const {
         const auto limite = Horloge::now() + kDelai;
         while (!demoFinie()) {
@@ -434,6 +467,9 @@ private:
         case Action::Invite:
             invite();
             return {};
+        case Action::PrendreTerminal:
+            tcsetpgrp(terminal_, getpgrp());
+            return {};
         case Action::AttendreDemo:
             return attendreDemo();
         case Action::FinDemo: {
@@ -442,6 +478,8 @@ private:
         }
         case Action::Reste:
             return reste();
+        case Action::AttendreRepos:
+            return attendreRepos();
         case Action::Stty:
             normaux_.c_cc[VERASE] = normaux_.c_cc[VERASE] == 0x08 ? 0x7F : 0x08;
             editeur_.c_cc[VERASE] = normaux_.c_cc[VERASE];
@@ -610,13 +648,13 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::PremierPlan, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::Attendre, 0, "exit 0, normal"}}},
-        {"started with SIGCONT ignored: Ctrl-Z, bg, fg and a key",
+        // Only SIGCONT tells the wait it was continued after a stop it could
+        // not catch; ignoring SIGCONT does not change that it continues.
+        {"started with SIGCONT ignored: SIGSTOP, fg and a key",
          {SIGCONT},
          {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
-          {A::ArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::Envoyer, SIGSTOP, ""},
+          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
           {A::PremierPlan, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::Attendre, 0, "exit 0, normal"}}},
@@ -638,6 +676,12 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::Taper, 0, ""},
           {A::FinDemo, 0, "demo ended"},
           {A::Reste, 0, "left for the shell: 'a'"}}},
+        {"the shell has the terminal but no mode of its own yet when the script ends",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::PrendreTerminal, 0, ""},
+          {A::FinScript, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"}}},
         {"the script that started it ends at once, (vecteur-demo &)",
          {},
          {{A::LancerScriptBref, 0, ""},
@@ -655,6 +699,7 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
          {},
          {{A::LancerScriptOrphelin, 0, "one-key"},
           {A::Envoyer, SIGTSTP, ""},
+          {A::AttendreRepos, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::AttendreDemo, 0, "demo ended, normal"}}},
         {"SIGHUP under nohup, then a key",

@@ -144,6 +144,16 @@ public:
         return statut;
     }
 
+    // The settings the terminal had before the demo started, and has now.
+    const termios &reglagesAvant() const {
+        return avant_;
+    }
+    termios reglagesActuels() const {
+        termios actuels{};
+        tcgetattr(esclave_, &actuels);
+        return actuels;
+    }
+
     // The terminal's settings are the ones it had before the demo started.
     bool reglagesRestaures() const {
         termios apres{};
@@ -249,8 +259,9 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
 TEST(AttenteTouche, ToutesLesTouches) {
     struct Cas {
         const char *nom;
-        std::vector<std::string> morceaux; // typed 30 ms apart
+        std::vector<std::string> morceaux; // typed `ecart` apart
         std::string suivante;              // typed with the last piece; left for the shell
+        std::chrono::milliseconds ecart = 30ms;
     };
     const std::vector<Cas> touches = {
         {"letter", {"q"}, ""},
@@ -285,6 +296,9 @@ TEST(AttenteTouche, ToutesLesTouches) {
         {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
         {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
         {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
+        // A slow remote session: each byte within the half second belongs to
+        // the key, the letter after it does not.
+        {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 400ms},
     };
     struct Depart {
         const char *nom;
@@ -301,7 +315,7 @@ TEST(AttenteTouche, ToutesLesTouches) {
             ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
             auto morceaux = cas.morceaux;
             morceaux.back() += cas.suivante;
-            session.taper(morceaux, 30ms);
+            session.taper(morceaux, cas.ecart);
             const auto statut = session.fin(5s);
             ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
             EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
@@ -311,6 +325,55 @@ TEST(AttenteTouche, ToutesLesTouches) {
                 << "bytes left for the shell";
             EXPECT_EQ(visible(session.ecran()), "") << "the key was echoed";
         }
+    }
+}
+
+// During the wait the terminal holds exactly the one-key mode made from the
+// user's settings: no line editing (ICANON), no echo (ECHO), Ctrl-C, Ctrl-Z
+// and Ctrl-\ as keys (ISIG), Ctrl-V and Ctrl-O as keys (IEXTEN), Ctrl-S and
+// Ctrl-Q as keys (IXON), all eight bits (ISTRIP), and a read that returns at
+// the first byte without a timer (VMIN 1, VTIME 0); everything else as the
+// user had it. A key ends the wait whatever these are, hence this check.
+TEST(AttenteTouche, ReglagesPendantLAttente) {
+    struct Depart {
+        const char *nom;
+        void (*ajustement)(termios &);
+    };
+    const Depart departs[] = {
+        {"default settings", nullptr},
+        {"ISTRIP and IXOFF set, no IEXTEN",
+         [](termios &t) {
+             t.c_iflag |= ISTRIP | IXOFF;
+             t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+         }},
+        {"a read timer (VMIN 0, VTIME 5)",
+         [](termios &t) {
+             t.c_cc[VMIN] = 0;
+             t.c_cc[VTIME] = 5;
+         }},
+    };
+    for (const auto &depart : departs) {
+        SCOPED_TRACE(depart.nom);
+        Session session(depart.ajustement);
+        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+        termios attendus = session.reglagesAvant();
+        attendus.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+        attendus.c_cc[VMIN] = 1;
+        attendus.c_cc[VTIME] = 0;
+        const termios vus = session.reglagesActuels();
+        EXPECT_EQ(vus.c_lflag, attendus.c_lflag) << "local modes";
+        EXPECT_EQ(vus.c_iflag, attendus.c_iflag) << "input modes";
+        EXPECT_EQ(vus.c_oflag, attendus.c_oflag) << "output modes";
+        EXPECT_EQ(vus.c_cflag, attendus.c_cflag) << "control modes";
+        for (std::size_t i = 0; i < NCCS; ++i) {
+            EXPECT_EQ(static_cast<int>(vus.c_cc[i]), static_cast<int>(attendus.c_cc[i]))
+                << "control character " << i;
+        }
+        session.taper("a");
+        const auto statut = session.fin(5s);
+        ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+        EXPECT_TRUE(session.reglagesRestaures());
     }
 }
 
