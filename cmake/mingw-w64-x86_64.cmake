@@ -28,7 +28,8 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 # the results do not depend on it. The console window test brings its own.
 find_program(VECTEUR_WINE NAMES wine wine64)
 if(VECTEUR_WINE)
+    set(VECTEUR_WINE_PREFIXE ${CMAKE_BINARY_DIR}/wineprefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+        ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${VECTEUR_WINE_PREFIXE}
         WINEDEBUG=-all ${VECTEUR_WINE})
 endif()

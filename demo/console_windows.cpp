@@ -12,6 +12,8 @@ namespace {
 // calls on a thread of its own. Ctrl+C or Ctrl+Break while the lines are being
 // written lets them all be written, then skips the wait; during the wait it
 // ends the program at once. Either way the exit status is 0, as after a key.
+// Closing the console, logging off and shutting down are left to the system's
+// default action, once the console input mode is put back.
 enum Etape : LONG { kEcriture, kFinDemandee, kAttente };
 volatile LONG etape = kEcriture;
 
@@ -22,7 +24,12 @@ DWORD modeUtilisateur = 0;
 
 BOOL WINAPI surControle(DWORD evenement) {
     if (evenement != CTRL_C_EVENT && evenement != CTRL_BREAK_EVENT) {
-        // Closing the window, logging off, shutting down: the default action.
+        // Closing the window, logging off, shutting down: the default action
+        // ends the program, but first the console gets back the input mode
+        // that _getch holds, for whatever else still uses that console.
+        if (etape == kAttente) {
+            SetConsoleMode(entreeConsole, modeUtilisateur);
+        }
         return FALSE;
     }
     if (InterlockedCompareExchange(&etape, kFinDemandee, kEcriture) == kAttente) {

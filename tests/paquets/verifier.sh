@@ -11,6 +11,8 @@ travail=$racine/build/paquets-verification
 rm -rf "$travail"
 mkdir -p "$travail"
 fixture=$racine/tests/fixtures/demo.txt
+# shellcheck source=../etapes.sh
+source "$racine/tests/etapes.sh"
 
 construire() { # workflow preset
     echo "== cmake --workflow --preset $1"
@@ -344,22 +346,8 @@ verifications=(
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
     "tgz: a consumer built against the unpacked folder is exact|consommateur tgz"
 )
-resume=()
-echecs=0
 for ligne in "${verifications[@]}"; do
-    nom=${ligne%%|*}
     read -r -a commande <<<"${ligne#*|}"
-    echo
-    echo "==== $nom"
-    if "${commande[@]}"; then
-        resume+=("PASS  $nom")
-    else
-        resume+=("FAIL  $nom")
-        echecs=$((echecs + 1))
-    fi
+    etape "${ligne%%|*}" "${commande[@]}"
 done
-echo
-echo "==== packages: summary"
-printf '%s\n' "${resume[@]}"
-echo "$((${#resume[@]} - echecs)) passed, $echecs failed"
-[ "$echecs" -eq 0 ]
+etapes_resume packages

@@ -19,7 +19,10 @@ import time
 
 # Keys as xdotool names them. In Wine's console window each reaches the
 # runtime's key read: Ctrl+C as the character 3, an arrow as two codes.
-# Function keys are left out: that window does not pass them to the program.
+# Function keys are left out. The window does pass them to the program (F1 as
+# a key press with virtual key 0x70, F5 with 0x74), but Wine's _getch drops
+# them: it returns nothing for F1 or F5 and waits on, where the Windows one
+# returns 0 and then the key's code.
 TOUCHES = [
     ("letter", "k"),
     ("arrow", "Left"),

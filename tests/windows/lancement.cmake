@@ -3,15 +3,15 @@
 # console at all. No one can type a key there, so each time the program must
 # write the expected text (CR LF line ends) and end by itself with status 0;
 # the launcher ends it if it is still running after a bounded time.
-# usage: cmake -DLANCEUR=... -DPROGRAMME=... -DFIXTURE=... -DOUT=... -P lancement.cmake <emulator...>
-include(${CMAKE_CURRENT_LIST_DIR}/commande.cmake)
+# usage: cmake -DPROGRAMME=... -DFIXTURE=... -DOUT=... -P lancement.cmake -- <emulator and launcher...>
+include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/texte_crlf.cmake)
 
-file(READ ${FIXTURE} attendu HEX)
-string(REPLACE "0a" "0d0a" attendu "${attendu}")
+vecteur_lire_attendu_crlf(${FIXTURE} attendu)
 set(echecs "")
 foreach(mode IN ITEMS sans-fenetre sans-console)
     execute_process(
-        COMMAND ${commande} ${LANCEUR} ${mode} 15000 ${PROGRAMME}
+        COMMAND ${arguments} ${mode} 15000 ${PROGRAMME}
         INPUT_FILE /dev/null
         OUTPUT_FILE ${OUT}
         ERROR_VARIABLE rapport

@@ -2,12 +2,13 @@
 # terminal, standard input from /dev/null) and its output sent to a file. The
 # file must hold the expected text with Windows line ends (CR LF), and the
 # program must end by itself with status 0.
-# usage: cmake -DFIXTURE=... -DOUT=... -P sortie_fichier.cmake <emulator and program...>
-include(${CMAKE_CURRENT_LIST_DIR}/commande.cmake)
+# usage: cmake -DFIXTURE=... -DOUT=... -P sortie_fichier.cmake -- <emulator and program...>
+include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/texte_crlf.cmake)
 
 find_program(SETSID setsid REQUIRED)
 execute_process(
-    COMMAND ${SETSID} --wait ${commande} un deux
+    COMMAND ${SETSID} --wait ${arguments} un deux
     INPUT_FILE /dev/null
     OUTPUT_FILE ${OUT}
     RESULT_VARIABLE code
@@ -15,9 +16,8 @@ execute_process(
 if(NOT code STREQUAL "0")
     message(FATAL_ERROR "the program ended with '${code}', want 0")
 endif()
-file(READ ${FIXTURE} attendu HEX)
+vecteur_lire_attendu_crlf(${FIXTURE} attendu)
 file(READ ${OUT} obtenu HEX)
-string(REPLACE "0a" "0d0a" attendu "${attendu}")
 if(NOT obtenu STREQUAL attendu)
     file(READ ${OUT} texte)
     message(FATAL_ERROR "output differs from the expected text with CR LF line ends:\n${texte}")

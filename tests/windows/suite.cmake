@@ -2,7 +2,18 @@
 # tests under Wine, as one test of the native suite. Without mingw-w64 or Wine
 # the Windows tests are skipped with a message that says what to install; in
 # CI (CI set in the environment) that is a failure instead.
-# usage: cmake -DSOURCE_DIR=... -P suite.cmake
+# What is left out, and why, also goes to the file RAISON, which the native
+# suite prints after its tests (suite_native.cmake).
+# usage: cmake -DSOURCE_DIR=... [-DRAISON=<file>] -P suite.cmake
+if(RAISON)
+    file(REMOVE ${RAISON})
+endif()
+function(laisser texte)
+    message("${texte}")
+    if(RAISON)
+        file(APPEND ${RAISON} "${texte}\n")
+    endif()
+endfunction()
 set(manque "")
 find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
 if(NOT MINGW_CXX)
@@ -31,21 +42,24 @@ endforeach()
 if(fenetre)
     if("$ENV{CI}" STREQUAL "" OR "$ENV{CI}" STREQUAL "false")
         list(JOIN fenetre " " paquets)
-        message("The Windows console window test is left out: install ${paquets}")
+        laisser("The Windows console window test is left out: install ${paquets}")
     else()
         list(APPEND manque ${fenetre})
     endif()
 endif()
 if(manque)
     list(JOIN manque " " paquets)
-    set(installer "install ${paquets} (Debian/Ubuntu: sudo apt-get install ${paquets})")
+    set(installer "install ${paquets} (Debian/Ubuntu, as root: apt-get install ${paquets})")
     if("$ENV{CI}" STREQUAL "" OR "$ENV{CI}" STREQUAL "false")
-        message("Windows tests skipped: ${installer}")
+        laisser("Windows tests skipped: ${installer}")
         return()
     endif()
     message(FATAL_ERROR "The Windows tests must run in CI but cannot: ${installer}")
 endif()
 
+# The test preset writes its JUnit report there: no report from an earlier run
+# may stand for this one.
+file(REMOVE ${SOURCE_DIR}/build/windows-x64/tests-windows.xml)
 execute_process(COMMAND ${CMAKE_COMMAND} --workflow --preset windows-x64
                 WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE code)
 if(NOT code EQUAL 0)

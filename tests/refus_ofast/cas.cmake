@@ -2,16 +2,8 @@
 # checks that configuration stops with the refusal; the control case, with no
 # -Ofast, must configure.
 # usage: cmake -DCXX=... -DSOURCE=<project> -DWORK_DIR=... -DATTENDU=refus|accepte
-#              [-DENV_NAME=... -DENV_VALUE=...] -P refus_ofast.cmake -- <cmake args...>
-set(arguments "")
-set(apres_tirets FALSE)
-foreach(i RANGE ${CMAKE_ARGC})
-    if(apres_tirets AND DEFINED CMAKE_ARGV${i})
-        list(APPEND arguments "${CMAKE_ARGV${i}}")
-    elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-        set(apres_tirets TRUE)
-    endif()
-endforeach()
+#              [-DENV_NAME=... -DENV_VALUE=...] -P cas.cmake -- <cmake args...>
+include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
 if(ENV_NAME)
     set(ENV{${ENV_NAME}} "${ENV_VALUE}")
 endif()

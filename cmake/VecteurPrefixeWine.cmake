@@ -1,0 +1,73 @@
+# Keeps the Wine prefixes of a Windows build usable when the installed Wine
+# changes after they were made.
+#
+# Wine fills a prefix on its first use with what the installed Wine has: with
+# 64-bit Wine alone, the 32-bit system directory (syswow64) stays empty. Once
+# 32-bit Wine is installed, Debian's `wine` runs the 32-bit loader, which looks
+# there and fails ("could not load kernel32.dll"). Wine brings a prefix up to
+# date by itself only when its wine.inf changes, which installing the other
+# half does not do. So each prefix holds the identity of the Wine that made it,
+# and is made afresh when that identity changes.
+#
+# vecteur_prefixe_wine(<prefix> <wine>) checks one prefix, at configure time;
+# the build runs the configuration again when Wine's programs change.
+include_guard(GLOBAL)
+
+# Wine's identity: its version, and the name, size and date of each of its
+# programs (wine, wine64, wineserver and their loaders) in the directories the
+# commands resolve to; a 32-bit loader that appears there changes it.
+function(vecteur_identite_wine resultat wine)
+    execute_process(COMMAND ${wine} --version OUTPUT_VARIABLE version ERROR_QUIET
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(identite "${version}")
+    set(dossiers "")
+    get_filename_component(dossier_wine ${wine} DIRECTORY)
+    foreach(commande IN ITEMS wine wine64 wineserver)
+        find_program(programme_${commande} ${commande} HINTS ${dossier_wine} NO_CACHE)
+        if(programme_${commande})
+            file(REAL_PATH ${programme_${commande}} reel)
+            get_filename_component(dossier ${reel} DIRECTORY)
+            list(APPEND dossiers ${dossier})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES dossiers)
+    list(SORT dossiers)
+    foreach(dossier IN LISTS dossiers)
+        file(GLOB programmes LIST_DIRECTORIES false ${dossier}/wine*)
+        list(SORT programmes)
+        foreach(programme IN LISTS programmes)
+            file(SIZE ${programme} taille)
+            file(TIMESTAMP ${programme} date "%Y-%m-%dT%H:%M:%S" UTC)
+            string(APPEND identite "\n${programme} ${taille} ${date}")
+        endforeach()
+    endforeach()
+    # A program added to or removed from one of them changes the directory.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dossiers})
+    set(${resultat} "${identite}\n" PARENT_SCOPE)
+endfunction()
+
+function(vecteur_prefixe_wine prefixe wine)
+    vecteur_identite_wine(identite ${wine})
+    set(marque ${prefixe}/.vecteur-wine)
+    set(ancienne "")
+    if(EXISTS ${marque})
+        file(READ ${marque} ancienne)
+    endif()
+    if(ancienne STREQUAL identite)
+        return()
+    endif()
+    if(IS_DIRECTORY ${prefixe})
+        message(STATUS "Wine is not the one that made ${prefixe}: making that prefix afresh")
+        # Its own Wine server only, should one still run.
+        get_filename_component(dossier_wine ${wine} DIRECTORY)
+        find_program(wineserver wineserver HINTS ${dossier_wine} NO_CACHE)
+        if(wineserver)
+            execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefixe} ${wineserver} -k
+                            OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+        endif()
+        file(REMOVE_RECURSE ${prefixe})
+    endif()
+    # Wine fills the empty directory on its first use.
+    file(MAKE_DIRECTORY ${prefixe})
+    file(WRITE ${marque} "${identite}")
+endfunction()
