@@ -78,6 +78,8 @@ struct Scenario {
     const char *nom;
     std::vector<int> ignores; // signals ignored when the job starts (nohup)
     std::vector<Etape> etapes;
+    // Why the scenario cannot run under qemu-user, if it cannot.
+    const char *pasSousQemu = nullptr;
 };
 
 bool memesReglages(const termios &a, const termios &b) {
@@ -681,7 +683,11 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
          {{A::LancerScript, 0, "one-key"},
           {A::PrendreTerminal, 0, ""},
           {A::FinScript, 0, ""},
-          {A::AttendreDemo, 0, "demo ended, normal"}}},
+          {A::AttendreDemo, 0, "demo ended, normal"}},
+         // The kernel lets a background group write the settings when it
+         // blocks SIGTTOU; qemu-user emulates the mask and leaves the host's
+         // SIGTTOU unblocked, so the kernel refuses the write (EIO).
+         "qemu-user does not block signals in the kernel"},
         {"the script that started it ends at once, (vecteur-demo &)",
          {},
          {{A::LancerScriptBref, 0, ""},
@@ -711,6 +717,12 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
     };
     for (const auto &scenario : scenarios) {
         SCOPED_TRACE(scenario.nom);
+#if defined(VECTEUR_SOUS_QEMU)
+        if (scenario.pasSousQemu != nullptr) {
+            std::printf("skipped under qemu-user (%s): %s\n", scenario.pasSousQemu, scenario.nom);
+            continue;
+        }
+#endif
         std::vector<std::string> attendu;
         for (const auto &etape : scenario.etapes) {
             if (!etape.attendu.empty()) {
