@@ -80,6 +80,8 @@ struct Scenario {
     std::vector<Etape> etapes;
     // Why the scenario cannot run under qemu-user, if it cannot.
     const char *pasSousQemu = nullptr;
+    // The program the job runs, if not the demo itself.
+    const char *programme = nullptr;
 };
 
 bool memesReglages(const termios &a, const termios &b) {
@@ -224,7 +226,8 @@ private:
         }
         const rlimit sansCore{0, 0};
         setrlimit(RLIMIT_CORE, &sansCore);
-        execl(VECTEUR_DEMO, VECTEUR_DEMO, static_cast<char *>(nullptr));
+        const char *programme = scenario_.programme != nullptr ? scenario_.programme : VECTEUR_DEMO;
+        execl(programme, programme, static_cast<char *>(nullptr));
         _exit(127);
     }
 
@@ -708,6 +711,18 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::AttendreRepos, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::AttendreDemo, 0, "demo ended, normal"}}},
+#if defined(VECTEUR_DEMO_INJECTION)
+        // The shell takes the terminal back just as the stop's handler puts the
+        // settings back: the kernel must stop the write (SIGTTOU), which it
+        // does only if the handler unblocked SIGTTOU for it.
+        {"Ctrl-Z while the shell takes the terminal back (injected)",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, one-key"}},
+         nullptr,
+         VECTEUR_DEMO_INJECTION},
+#endif
         {"SIGHUP under nohup, then a key",
          {SIGHUP},
          {{A::Lancer, 0, "one-key"},
