@@ -40,6 +40,12 @@ bool lanceurPresent() {
     return session == getpid() || getsid(getppid()) == session;
 }
 
+// The parent when the wait started, once lanceurPresent() held (0 for a
+// process that has none, the first of a container); -1 otherwise. A handler
+// compares it with getppid(), which unlike getsid() may be called there.
+constexpr int kSansLanceur = -1;
+volatile std::sig_atomic_t lanceur = kSansLanceur;
+
 // The signal the system sends when the process that started this one ends
 // (Linux, PR_SET_PDEATHSIG). A change of the window's size sends it too, which
 // the wait then ignores; its default action is to ignore it.
@@ -75,7 +81,7 @@ void apresReprise() {
 // settings to the shell. The program then ends with status 0, as after a
 // key; it has written everything before the wait.
 void surDepartLanceur() {
-    if (enAttente != 0 && !lanceurPresent()) {
+    if (enAttente != 0 && lanceur != kSansLanceur && getppid() != lanceur) {
         modeTouche::restaurerApresAbandon();
         _exit(0);
     }
@@ -191,13 +197,17 @@ void attendreTouche() {
 
     // Checked after asking for the signal: a launcher that ended before it
     // sends none.
-    if (lanceurPresent() && entrerAuPremierPlan(masque)) {
+    if (lanceurPresent()) {
+        lanceur = getppid();
+    }
+    if (lanceur != kSansLanceur && entrerAuPremierPlan(masque)) {
         sigprocmask(SIG_SETMASK, &masque, nullptr);
         OctetsDuTerminal source(modeTouche::terminal());
         static_cast<void>(touche::lireTouche(source));
         sigprocmask(SIG_BLOCK, &pauses, nullptr);
     }
     enAttente = 0;
+    lanceur = kSansLanceur;
     modeTouche::restaurer();
     modeTouche::oublierReglages();
     cesserDeSurveillerLanceur();
