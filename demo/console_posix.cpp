@@ -6,7 +6,9 @@
 #include "garde_signaux.h"
 #include "mode_touche.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 void preparerSortie() {
     // A closed pipe then fails the write (EPIPE) instead of killing the process.
@@ -87,6 +90,28 @@ void surDepartLanceur() {
     }
 }
 
+// TIOCSTI puts bytes back in the terminal's input queue, as if typed: the
+// wait gives back that way the first code point after a character that does
+// not belong to its grapheme cluster. Linux 6.2 and later can forbid it to
+// unprivileged programs (dev.tty.legacy_tiocsti = 0); there, and where it is
+// not known to work, nothing is read after the character, so that nothing
+// typed behind it is lost.
+bool bytesRendusAuTerminal() {
+#if defined(__linux__) && defined(TIOCSTI)
+    const int reglage = open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
+    if (reglage < 0) {
+        // A kernel older than the setting always allows it.
+        return errno == ENOENT && access("/proc/sys/dev/tty", F_OK) == 0;
+    }
+    char valeur = '0';
+    const bool permis = read(reglage, &valeur, 1) == 1 && valeur != '0';
+    close(reglage);
+    return permis;
+#else
+    return false;
+#endif
+}
+
 // The bytes of a key, read one at a time from the terminal so that a key
 // typed behind it stays there for the shell.
 //
@@ -98,7 +123,18 @@ void surDepartLanceur() {
 // before it takes anything; once continued, the foreground is checked again.
 class OctetsDuTerminal final : public touche::SourceOctets {
 public:
-    explicit OctetsDuTerminal(int terminal) : terminal_(terminal) {}
+    explicit OctetsDuTerminal(int terminal)
+        : terminal_(terminal), peutRendre_(bytesRendusAuTerminal()) {}
+
+    bool peutRendre() const override {
+        return peutRendre_;
+    }
+
+    void rendre(const std::string &octets) override {
+        for (const char octet : octets) {
+            static_cast<void>(ioctl(terminal_, TIOCSTI, &octet));
+        }
+    }
 
     std::optional<unsigned char> premier() override {
         for (;;) {
@@ -148,6 +184,7 @@ private:
     }
 
     int terminal_;
+    bool peutRendre_;
 };
 
 // Enters the one-key mode once this job has the terminal: in the background it

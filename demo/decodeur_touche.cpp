@@ -1,5 +1,7 @@
 #include "decodeur_touche.h"
 
+#include "grappe.h"
+
 namespace touche {
 
 namespace {
@@ -50,7 +52,18 @@ int longueurSuiteUtf8(unsigned char premier) {
 bool Decodeur::commencerCaractere(unsigned char octet) {
     octetsUtf8Restants_ = longueurSuiteUtf8(octet);
     etat_ = Etat::Utf8;
+    // The first byte's own bits: 0xxxxxxx, 110xxxxx, 1110xxxx or 11110xxx.
+    constexpr unsigned char kBitsDuPremier[] = {0x7F, 0x1F, 0x0F, 0x07};
+    pointDeCode_ = octet & kBitsDuPremier[octetsUtf8Restants_];
+    caractereComplet_ = octet < 0x80 && !alt_;
     return octetsUtf8Restants_ > 0;
+}
+
+std::optional<char32_t> Decodeur::caractere() const {
+    if (!caractereComplet_) {
+        return std::nullopt;
+    }
+    return pointDeCode_;
 }
 
 bool Decodeur::ajouter(unsigned char octet) {
@@ -81,6 +94,8 @@ bool Decodeur::ajouter(unsigned char octet) {
             etat_ = Etat::ApresAlt;
             return true;
         }
+        // Escape and a character is that key with Alt, not a character.
+        alt_ = true;
         return commencerCaractere(octet);
     case Etat::ApresCsi:
         if (octet == '[') {
@@ -104,13 +119,57 @@ bool Decodeur::ajouter(unsigned char octet) {
         return false;
     case Etat::Utf8:
         if (!suiteUtf8(octet)) {
+            caractereComplet_ = false;
             return false;
         }
+        // Each continuation byte brings six bits: 10xxxxxx.
+        pointDeCode_ = (pointDeCode_ << 6) | (octet & 0x3F);
         --octetsUtf8Restants_;
+        caractereComplet_ = octetsUtf8Restants_ == 0 && !alt_;
         return octetsUtf8Restants_ > 0;
     }
     return false;
 }
+
+namespace {
+
+// The bytes of the next key that are already there, up to its end, and its
+// code point if they make one character.
+struct Arrivee {
+    std::string octets;
+    std::optional<char32_t> caractere;
+};
+
+Arrivee lireArrivee(SourceOctets &source) {
+    Arrivee arrivee;
+    Decodeur decodeur;
+    for (std::optional<unsigned char> octet = source.suivant(0); octet; octet = source.suivant(0)) {
+        arrivee.octets += static_cast<char>(*octet);
+        if (!decodeur.ajouter(*octet)) {
+            break;
+        }
+    }
+    arrivee.caractere = decodeur.caractere();
+    return arrivee;
+}
+
+// Takes the code points that arrived with the key's character and belong to
+// its grapheme cluster; the first one that does not is given back.
+void lireSuiteGrappe(SourceOctets &source, char32_t premier) {
+    Grappe grappe(premier);
+    while (grappe.peutContinuer()) {
+        const Arrivee arrivee = lireArrivee(source);
+        if (arrivee.octets.empty()) {
+            return;
+        }
+        if (!arrivee.caractere || !grappe.prolonger(*arrivee.caractere)) {
+            source.rendre(arrivee.octets);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 bool lireTouche(SourceOctets &source) {
     std::optional<unsigned char> octet = source.premier();
@@ -123,6 +182,10 @@ bool lireTouche(SourceOctets &source) {
         if (!octet) {
             break;
         }
+    }
+    if (const std::optional<char32_t> caractere = decodeur.caractere();
+        caractere && source.peutRendre()) {
+        lireSuiteGrappe(source, *caractere);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #define VECTEUR_DEMO_DECODEUR_TOUCHE_H
 
 #include <optional>
+#include <string>
 
 namespace touche {
 
@@ -22,8 +23,13 @@ public:
     // The first byte of a key, however long it takes; nothing at the end of
     // input or when the wait has to give up.
     virtual std::optional<unsigned char> premier() = 0;
-    // The next byte if it comes within `delaiMs`; nothing otherwise.
+    // The next byte if it comes within `delaiMs`; nothing otherwise. With 0,
+    // only a byte that is already there.
     virtual std::optional<unsigned char> suivant(int delaiMs) = 0;
+    // Whether bytes read can be given back (rendre).
+    virtual bool peutRendre() const = 0;
+    // Gives back the last bytes read, in the order they came, for the shell.
+    virtual void rendre(const std::string &octets) = 0;
 
 protected:
     SourceOctets() = default;
@@ -37,6 +43,9 @@ class Decodeur {
 public:
     // Takes the key's next byte; true while the key needs more bytes.
     bool ajouter(unsigned char octet);
+    // The code point, once the bytes taken are exactly one whole character
+    // (a plain byte or a UTF-8 character; not an escape sequence).
+    std::optional<char32_t> caractere() const;
 
 private:
     enum class Etat {
@@ -51,13 +60,18 @@ private:
     bool commencerCaractere(unsigned char octet);
 
     Etat etat_ = Etat::Debut;
+    char32_t pointDeCode_ = 0;
+    bool caractereComplet_ = false;
+    bool alt_ = false; // Escape came first: the key is not a character alone
     int octetsUtf8Restants_ = 0;
     int octetsSequence_ = 0;
 };
 
 // Reads one whole key from `source`: a plain byte, a UTF-8 character, or an
-// escape sequence (arrows, function keys). False if not even its first byte
-// came.
+// escape sequence (arrows, function keys). A character is followed by the
+// code points that arrived with it and join it in one grapheme cluster, where
+// the source can give back the code point that shows the cluster has ended.
+// False if not even the key's first byte came.
 bool lireTouche(SourceOctets &source);
 
 } // namespace touche

@@ -31,6 +31,19 @@ public:
         return prendre();
     }
 
+    bool peutRendre() const override {
+        return true;
+    }
+
+    void rendre(const std::string &octets) override {
+        for (auto o = octets.rbegin(); o != octets.rend(); ++o) {
+            ASSERT_GT(lus_, 0U);
+            --lus_;
+            ASSERT_EQ(arrivees_[lus_].octet, static_cast<unsigned char>(*o));
+        }
+        rendus_ += octets;
+    }
+
     std::optional<unsigned char> suivant(int delaiMs) override {
         delais_.push_back(delaiMs);
         if (lus_ < arrivees_.size() && arrivees_[lus_].ecartMs > delaiMs) {
@@ -66,6 +79,7 @@ private:
     std::size_t lus_ = 0;
     std::vector<int> delais_;
     int premiersDemandes_ = 0;
+    std::string rendus_;
 };
 
 // The pieces of a key, `ecartMs` apart, the bytes of each piece together, and
@@ -147,6 +161,34 @@ const std::vector<Cas> kCas = {
     {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, 30, ""},
     {"emoji, byte by byte 400 ms apart", {"\xf0", "\x9f", "\x98", "\x80z"}, 400, "z"},
     {"emoji, its last byte 600 ms late", {"\xf0\x9f\x98", "\x80"}, 600, "\x80"},
+    // One key press that sends several code points: the whole grapheme
+    // cluster, when its bytes arrive together.
+    {"heart and variation selector", {"\xe2\x9d\xa4\xef\xb8\x8fz"}, 0, "z"},
+    {"flag: two regional indicators", {"\xf0\x9f\x87\xab\xf0\x9f\x87\xb7z"}, 0, "z"},
+    {"three regional indicators: the third starts the next key",
+     {"\xf0\x9f\x87\xab\xf0\x9f\x87\xb7\xf0\x9f\x87\xabz"},
+     0,
+     "\xf0\x9f\x87\xabz"},
+    {"e and a combining acute", {"e\xcc\x81z"}, 0, "z"},
+    {"family: emoji joined by ZWJ",
+     {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7z"},
+     0,
+     "z"},
+    {"ZWJ after a letter does not join the next emoji",
+     {"a\xe2\x80\x8d\xf0\x9f\x98\x80"},
+     0,
+     "\xf0\x9f\x98\x80"},
+    {"Hangul syllable from its jamo", {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8z"}, 0, "z"},
+    {"precomposed Hangul syllable and a final jamo", {"\xea\xb0\x80\xe1\x86\xa8z"}, 0, "z"},
+    {"CR LF", {"\r\nz"}, 0, "z"},
+    {"a control character takes no accent", {"\x03\xcc\x81"}, 0, "\xcc\x81"},
+    {"an accent that comes later is a key of its own", {"e", "\xcc\x81"}, 30, "\xcc\x81"},
+    {"a letter and an arrow typed together", {"a\x1b[A"}, 0, "\x1b[A"},
+    {"Alt-e takes no accent",
+     {"\x1b"
+      "e\xcc\x81"},
+     0,
+     "\xcc\x81"},
     {"a control sequence longer than any key's is cut",
      {"\x1b[" + std::string(33, '1') + "~"},
      0,
@@ -161,7 +203,8 @@ TEST(DecodeurTouche, ToutesLesFormes) {
         EXPECT_EQ(visible(source.reste()), visible(cas.reste)) << "bytes left for the shell";
         EXPECT_EQ(source.premiersDemandes(), 1);
         for (int delai : source.delais()) {
-            EXPECT_EQ(delai, touche::kSuiteMs) << "wait for the rest of a key";
+            // The rest of a key; or, after a character, only what is there.
+            EXPECT_TRUE(delai == touche::kSuiteMs || delai == 0) << delai;
         }
     }
 }

@@ -296,6 +296,10 @@ TEST(AttenteTouche, ToutesLesTouches) {
         {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
         {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
         {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
+        // One key press, several code points: one grapheme cluster.
+        {"heart and variation selector, then a letter", {"\xe2\x9d\xa4\xef\xb8\x8f"}, "z"},
+        {"flag, then a letter", {"\xf0\x9f\x87\xab\xf0\x9f\x87\xb7"}, "z"},
+        {"e and a combining acute, then a letter", {"e\xcc\x81"}, "z"},
         // A slow remote session: each byte within the half second belongs to
         // the key, the letter after it does not.
         {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 400ms},
