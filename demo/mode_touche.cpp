@@ -135,11 +135,10 @@ void restaurer() {
 }
 
 void restaurerApresAbandon() {
+    // From the foreground as always; the shell may take the terminal back
+    // at any moment, and the write then fails (EIO: the group has no shell).
+    restaurer();
     if (reglagesModifies == 0) {
-        return;
-    }
-    if (auPremierPlan()) {
-        restaurer();
         return;
     }
     termios actuels{};
