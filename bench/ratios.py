@@ -1,32 +1,48 @@
-"""Prints, for each operation, the time of Vecteur over the time of the same
-arithmetic written by hand, from a Google Benchmark JSON report.
+"""Prints, for each kernel, the time of Vecteur over the time of the same
+arithmetic written by hand, from a Google Benchmark JSON report of
+vecteur_bench (benchmarks "Vecteur/<kernel>" and "Main/<kernel>").
 
 usage: vecteur_bench --benchmark_format=json > run.json; python3 ratios.py run.json
 """
 import json
 import sys
 
+# The kernels of bench/noyaux.h in the table's order: the name of the
+# benchmark, the English name printed, and the function callgrind counts.
+NOYAUX = [
+    ("loop_sum", "loop: o[i] = a[i] + b[i]", "somme"),
+    ("loop_sum3", "loop: o[i] = a[i] + b[i] + c[i]", "sommeDeTrois"),
+    ("loop_cross", "loop: o[i] = a[i] x b[i]", "produitVectoriel"),
+    ("loop_dot", "loop: d[i] = a[i] . b[i]", "produitScalaire"),
+    ("sum", "one at a time: sum", "sommeUneAUne"),
+    ("cross", "one at a time: vector product", "produitVectorielUnAUn"),
+    ("dot", "one at a time: scalar product", "produitScalaireUnAUn"),
+    ("equal", "one at a time: ==", "egaliteUneAUne"),
+    ("not_equal", "one at a time: !=", "inegaliteUneAUne"),
+]
+
+
+def temps_minimaux(rapport):
+    """Fastest cpu time of each benchmark over its repetitions, in ns."""
+    temps = {}
+    for b in rapport["benchmarks"]:
+        if b.get("run_type", "iteration") == "iteration":
+            nom = b.get("run_name", b["name"])
+            temps[nom] = min(temps.get(nom, float("inf")), b["cpu_time"])
+    return temps
+
 
 def main():
     with open(sys.argv[1]) as f:
-        rapport = json.load(f)
-    temps = {}
-    for b in rapport["benchmarks"]:
-        if b.get("run_type", "iteration") == "iteration" or b.get("aggregate_name") == "median":
-            nom = b["run_name"] if "run_name" in b else b["name"]
-            temps[nom] = b["cpu_time"]
+        temps = temps_minimaux(json.load(f))
     pire = 0.0
-    print("%-18s %12s %12s %7s" % ("operation", "Vecteur ns", "by hand ns", "ratio"))
-    for nom in sorted(temps):
-        if not nom.startswith("Vecteur_"):
+    print("%-34s %12s %12s %7s" % ("kernel", "Vecteur ns", "by hand ns", "ratio"))
+    for cle, nom, _ in NOYAUX:
+        v, m = temps.get("Vecteur/" + cle), temps.get("Main/" + cle)
+        if v is None or m is None:
             continue
-        operation = nom[len("Vecteur_"):]
-        main_ = temps.get("Main_" + operation)
-        if main_ is None:
-            continue
-        ratio = temps[nom] / main_
-        pire = max(pire, ratio)
-        print("%-18s %12.1f %12.1f %7.3f" % (operation, temps[nom], main_, ratio))
+        pire = max(pire, v / m)
+        print("%-34s %12.1f %12.1f %7.3f" % (nom, v, m, v / m))
     print("worst ratio %.3f" % pire)
 
 

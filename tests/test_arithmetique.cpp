@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,6 +142,55 @@ TEST(Vecteur, ProduitScalaireEnSimplePrecision) {
               static_cast<double>(0.1f) * static_cast<double>(0.1f))
         << "the result must not carry more precision than a float";
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Over arrays, in functions compiled for FMA instructions: there a product is
+// fused into the next sum unless contraction is off or a barrier stands in
+// between, whatever the translation unit's macros say.
+__attribute__((noinline, target("fma"))) void vectorielsFma(const Vecteur *r, const Vecteur *a,
+                                                            Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = r[i].produitVectoriel(a[i]);
+    }
+}
+__attribute__((noinline, target("fma"))) void scalairesFma(const Vecteur *r, const Vecteur *a,
+                                                           double *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = r[i].produitScalaire(a[i]);
+    }
+}
+
+TEST(Vecteur, SansFusionDansUneFonctionFma) {
+    if (!__builtin_cpu_supports("fma")) {
+        GTEST_SKIP() << "this processor has no FMA instructions";
+    }
+    // Each pair is a case "sans fusion" of the tests above: 0 when rounded.
+    const std::vector<std::pair<Composantes, Composantes>> paires = {
+        {{0, kB, kA}, {0, kA, kC}}, {{kA, 0, kC}, {kB, 0, kA}}, {{kB, kA, 0}, {kA, kC, 0}},
+        {{-kF, kA, 0}, {1, kA, 0}}, {{-kF, 0, kA}, {1, 0, kA}},
+    };
+    std::vector<Vecteur> r;
+    std::vector<Vecteur> a;
+    for (std::size_t i = 0; i < 64; ++i) {
+        r.push_back(vecteur(paires[i % paires.size()].first));
+        a.push_back(vecteur(paires[i % paires.size()].second));
+    }
+    std::vector<Vecteur> vectoriels(r.size(), Vecteur(1, 1, 1));
+    std::vector<double> scalaires(r.size(), 1.0);
+    vectorielsFma(r.data(), a.data(), vectoriels.data(), r.size());
+    scalairesFma(r.data(), a.data(), scalaires.data(), r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        const std::size_t k = i % paires.size();
+        if (k < 3) {
+            EXPECT_TRUE(memesComposantes(composantes(vectoriels[i]), {0, 0, 0}))
+                << "vector product " << k << ": got " << composantes(vectoriels[i]);
+        } else {
+            EXPECT_EQ(bits(scalaires[i]), bits(0.0))
+                << "scalar product " << k << ": got " << std::hexfloat << scalaires[i];
+        }
+    }
+}
+#endif
 
 TEST(Vecteur, EgaliteEtInegalite) {
     struct Cas {

@@ -1,13 +1,116 @@
-// Built with -funsafe-math-optimizations (reassociation, no signed zeros): the
-// header must keep the type's operations out of their reach. Only values the
-// test reads at run time carry a sign of zero, since under these options the
-// compiler may change the sign of any zero constant written in this file.
+// Built with -fassociative-math -fno-signed-zeros -fno-trapping-math
+// (reordering, no signed zeros): the header must keep the type's operations out
+// of their reach. Only values the test reads at run time carry a sign of zero,
+// since under these options the compiler may change the sign of any zero
+// constant written in this file. (-funsafe-math-optimizations adds reciprocals,
+// which the type does not use, and is refused by g++.)
 #include "composantes.h"
 #include "vecteur/vecteur.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace {
+
+volatile float moinsZeroLu = -0.0f;
+volatile float unLu = 1.0f;
+
+// A zero the compiler knows, built in a constant expression, where the
+// constructor's run-time path is not taken: under -fno-signed-zeros it may
+// drop the addition of +0, which would turn -0 + +0 (that is +0) into -0.
+constexpr Vecteur kZero(0.0f, 0.0f, 0.0f);
+
+__attribute__((noinline)) Vecteur plusZero(Vecteur v) {
+    return v + kZero;
+}
+
+// fl(fl(fl(2^25 + 3) - 2^25) + 1) = fl(4 + 1) = 5. Merged into the caller's
+// sum, 2^25 + 3 + (-2^25 + 1), it is 4.
+__attribute__((noinline)) float scalairePlus(Vecteur a, Vecteur b, float c) {
+    return static_cast<float>(a.produitScalaire(b)) + c;
+}
+
+// In a loop where y and z are the same at every step, the partial sum's
+// second term is too: reordered as x + (y + z), with y + z taken out of the
+// loop, 1e8 + fl(-1e8 + 1) is 0 instead of fl(1e8 - 1e8) + 1 = 1.
+__attribute__((noinline)) void scalairesEnBoucle(const float *x, float y, float z, double *r,
+                                                 std::size_t n) {
+    const Vecteur w(unLu, unLu, unLu);
+    for (std::size_t i = 0; i < n; ++i) {
+        r[i] = Vecteur(x[i], y, z).produitScalaire(w);
+    }
+}
+
+// The sum of three vectors over an array, left to right: 2^24 + 1 + 1 stays
+// 2^24; reordered as 2^24 + (1 + 1) it becomes 2^24 + 2.
+__attribute__((noinline)) void sommesEnBoucle(const Vecteur *a, const Vecteur *b, const Vecteur *c,
+                                              Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = a[i] + b[i] + c[i];
+    }
+}
+
+struct Cas {
+    const char *nom;
+    Composantes (*calcul)();
+    Composantes attendu;
+};
+
+Composantes cas(double d) {
+    const auto f = static_cast<float>(d);
+    return {f, f, f};
+}
+
+const Cas kCas[] = {
+    {"-0 + un zero constant",
+     [] { return composantes(plusZero(Vecteur(moinsZeroLu, moinsZeroLu, moinsZeroLu))); },
+     {0.0f, 0.0f, 0.0f}},
+    {"derniere somme du produit scalaire hors de celle de l'appelant",
+     [] {
+         volatile float grand = 0x1p25f;
+         volatile float trois = 3.0f;
+         return cas(scalairePlus(Vecteur(grand, trois, -grand), Vecteur(unLu, unLu, unLu), unLu));
+     },
+     cas(5.0)},
+    {"somme partielle du produit scalaire en boucle",
+     [] {
+         const float x = moinsZeroLu + 1e8f;
+         std::array<float, 64> xs{};
+         xs.fill(x);
+         std::array<double, 64> r{};
+         scalairesEnBoucle(xs.data(), -x, unLu, r.data(), r.size());
+         return cas(r[37]);
+     },
+     cas(1.0)},
+    {"sommes en chaine en boucle, dans l'ordre",
+     [] {
+         volatile float grand = 0x1p24f;
+         std::vector<Vecteur> a(64, Vecteur(grand, grand, grand));
+         std::vector<Vecteur> u(64, Vecteur(unLu, unLu, unLu));
+         std::vector<Vecteur> o(64, Vecteur(0, 0, 0));
+         sommesEnBoucle(a.data(), u.data(), u.data(), o.data(), o.size());
+         return composantes(o[41]);
+     },
+     cas(0x1p24)},
+    // A start-up code that flushes subnormals to zero would give 0.
+    {"sous-normaux gardes",
+     [] {
+         volatile float s = 0x1p-140f;
+         return composantes(Vecteur(s, s, s) + Vecteur(s, s, s));
+     },
+     cas(0x1p-139)},
+};
+
+TEST(OptionsRisquees, ChaqueCas) {
+    for (const Cas &c : kCas) {
+        const Composantes obtenu = c.calcul();
+        EXPECT_TRUE(memesComposantes(obtenu, c.attendu))
+            << c.nom << ": got " << obtenu << ", want " << c.attendu;
+    }
+}
 
 // A zero the compiler can see: under -fno-signed-zeros it may drop the
 // addition of +0, which would turn -0 + +0 (that is +0) into -0.

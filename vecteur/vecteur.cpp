@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vecteur/vecteur.h"
 
 #include <iostream>

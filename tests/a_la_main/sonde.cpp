@@ -71,17 +71,56 @@ const CasVectoriel casVectoriels[] = {
     {"z, both products inexact", {A, A, 0}, {A, A, 0}, {0, 0, 0}},
 };
 
+void verifierVectoriel(const CasVectoriel &c, Vecteur resultat, const char *genre) {
+    if (resultat != Vecteur(c.attendu[0], c.attendu[1], c.attendu[2])) {
+        echec(genre, c.nom);
+        std::printf("  got (%a, %a, %a), expected (%a, %a, %a)\n", composante(resultat, 0),
+                    composante(resultat, 1), composante(resultat, 2),
+                    static_cast<double>(c.attendu[0]), static_cast<double>(c.attendu[1]),
+                    static_cast<double>(c.attendu[2]));
+    }
+}
+
+// The same products over arrays: at -O3 in a loop the compiler may vectorise,
+// and on x86-64 in a function compiled for FMA instructions, where a product
+// would be fused whatever the translation unit's macros say.
+__attribute__((noinline)) void produitsVectoriels(const Vecteur *r, const Vecteur *v, Vecteur *o,
+                                                  std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = r[i].produitVectoriel(v[i]);
+    }
+}
+#if defined(__x86_64__)
+__attribute__((noinline, target("fma"))) void
+produitsVectorielsFma(const Vecteur *r, const Vecteur *v, Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = r[i].produitVectoriel(v[i]);
+    }
+}
+#endif
+
 void verifierProduitVectoriel() {
+    std::vector<Vecteur> rs;
+    std::vector<Vecteur> vs;
     for (const auto &c : casVectoriels) {
-        const Vecteur v = vecteur(c.v[0], c.v[1], c.v[2]);
-        const Vecteur r = vecteur(c.r[0], c.r[1], c.r[2]);
-        const Vecteur resultat = r.produitVectoriel(v);
-        if (resultat != Vecteur(c.attendu[0], c.attendu[1], c.attendu[2])) {
-            echec("vector product", c.nom);
-            std::printf("  got (%a, %a, %a), expected (%a, %a, %a)\n", composante(resultat, 0),
-                        composante(resultat, 1), composante(resultat, 2),
-                        static_cast<double>(c.attendu[0]), static_cast<double>(c.attendu[1]),
-                        static_cast<double>(c.attendu[2]));
+        rs.push_back(vecteur(c.r[0], c.r[1], c.r[2]));
+        vs.push_back(vecteur(c.v[0], c.v[1], c.v[2]));
+    }
+    const std::size_t n = rs.size();
+    std::vector<Vecteur> enBoucle(n, Vecteur(1, 1, 1));
+    produitsVectoriels(rs.data(), vs.data(), enBoucle.data(), n);
+    std::vector<Vecteur> enFma;
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("fma")) {
+        enFma.assign(n, Vecteur(1, 1, 1));
+        produitsVectorielsFma(rs.data(), vs.data(), enFma.data(), n);
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+        verifierVectoriel(casVectoriels[i], rs[i].produitVectoriel(vs[i]), "vector product");
+        verifierVectoriel(casVectoriels[i], enBoucle[i], "vector product in a loop");
+        if (!enFma.empty()) {
+            verifierVectoriel(casVectoriels[i], enFma[i], "vector product in an FMA function");
         }
     }
 }
@@ -171,12 +210,149 @@ void verifierVParV() {
     }
 }
 
+// Cases that options beyond contraction would change: reordering, no signed
+// zeros, flush-to-zero start-up code. Each gives the bits of its three
+// results, compared with the IEEE ones.
+struct Bits {
+    std::uint32_t b[3];
+};
+
+Bits bitsDe(float x, float y, float z) {
+    const float f[3] = {x, y, z};
+    Bits r{};
+    std::memcpy(r.b, f, sizeof f);
+    return r;
+}
+
+Bits bitsDe(Vecteur v) {
+    Bits r{};
+    std::memcpy(r.b, &v, sizeof r.b);
+    return r;
+}
+
+// Built in a constant expression, where the constructor's run-time code does
+// not run: the compiler knows its zeros.
+constexpr Vecteur kZero(0.0F, 0.0F, 0.0F);
+
+__attribute__((noinline)) Vecteur plusZero(Vecteur v) {
+    return v + kZero;
+}
+
+__attribute__((noinline)) float scalairePlus(Vecteur a, Vecteur b, float c) {
+    return static_cast<float>(a.produitScalaire(b)) + c;
+}
+
+// y and z the same at every step: x + (y + z), with y + z out of the loop,
+// would be a reordering.
+__attribute__((noinline)) void scalairesEnBoucle(const float *x, float y, float z, double *r,
+                                                 std::size_t n) {
+    const Vecteur w = vecteur(1, 1, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        r[i] = Vecteur(x[i], y, z).produitScalaire(w);
+    }
+}
+
+__attribute__((noinline)) void sommesEnBoucle(const Vecteur *a, const Vecteur *b, const Vecteur *c,
+                                              Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = a[i] + b[i] + c[i];
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((noinline, target("fma"))) void scalairesFma(const Vecteur *r, const Vecteur *v,
+                                                           double *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = r[i].produitScalaire(v[i]);
+    }
+}
+#endif
+
+struct CasOptions {
+    const char *nom;
+    Bits (*calcul)();
+    float attendu;
+};
+
+const CasOptions casOptions[] = {
+    // (-0) + (+0) is +0; with the zero folded away, -0.
+    {"-0 + a constant zero",
+     [] {
+         const float m = opaque(-0.0F);
+         return bitsDe(plusZero(Vecteur(m, m, m)));
+     },
+     0.0F},
+    // fl(fl(fl(2^25 + 3) - 2^25) + 1) = 5; merged with the caller's sum, 4.
+    {"scalar product's last sum, then the caller's",
+     [] {
+         const auto r = scalairePlus(vecteur(0x1p25F, 3, -0x1p25F), vecteur(1, 1, 1), opaque(1));
+         return bitsDe(r, r, r);
+     },
+     5.0F},
+    // fl(1e8 - 1e8) + 1 = 1; 1e8 + fl(-1e8 + 1) = 0.
+    {"scalar product's partial sum, in a loop",
+     [] {
+         std::vector<float> x(64, opaque(1e8F));
+         std::vector<double> r(64);
+         scalairesEnBoucle(x.data(), opaque(-1e8F), opaque(1), r.data(), r.size());
+         return bitsDe(static_cast<float>(r[0]), static_cast<float>(r[37]),
+                       static_cast<float>(r[63]));
+     },
+     1.0F},
+    // 2^24 + 1 + 1 is 2^24 from left to right, 2^24 + 2 reordered.
+    {"chained sums, in a loop",
+     [] {
+         std::vector<Vecteur> a(64, vecteur(0x1p24F, 0x1p24F, 0x1p24F));
+         std::vector<Vecteur> u(64, vecteur(1, 1, 1));
+         std::vector<Vecteur> o(64, Vecteur(0, 0, 0));
+         sommesEnBoucle(a.data(), u.data(), u.data(), o.data(), o.size());
+         return bitsDe(o[41]);
+     },
+     0x1p24F},
+    // Flush-to-zero start-up code would give 0.
+    {"subnormal sum",
+     [] {
+         const Vecteur s = vecteur(0x1p-140F, 0x1p-140F, 0x1p-140F);
+         return bitsDe(s + s);
+     },
+     0x1p-139F},
+#if defined(__x86_64__)
+    // fl(A*A) + fl(-A*A) is 0; fused, the rounding error of A*A.
+    {"scalar product in an FMA function",
+     [] {
+         if (!__builtin_cpu_supports("fma")) {
+             return bitsDe(0, 0, 0);
+         }
+         std::vector<Vecteur> r(64, vecteur(A, -A, 0));
+         std::vector<Vecteur> v(64, vecteur(A, A, 0));
+         std::vector<double> o(64, 1.0);
+         scalairesFma(r.data(), v.data(), o.data(), o.size());
+         return bitsDe(static_cast<float>(o[0]), static_cast<float>(o[9]),
+                       static_cast<float>(o[63]));
+     },
+     0.0F},
+#endif
+};
+
+void verifierOptions() {
+    for (const auto &c : casOptions) {
+        const Bits obtenu = c.calcul();
+        const Bits attendu = bitsDe(c.attendu, c.attendu, c.attendu);
+        if (std::memcmp(obtenu.b, attendu.b, sizeof obtenu.b) != 0) {
+            echec("options", c.nom);
+            std::printf("  got bits %08x %08x %08x, expected %08x\n", obtenu.b[0], obtenu.b[1],
+                        obtenu.b[2], attendu.b[0]);
+        }
+    }
+}
+
 } // namespace
 
 int main() {
     verifierProduitVectoriel();
     verifierProduitScalaire();
     verifierVParV();
+    verifierOptions();
     if (echecs != 0) {
         std::printf("%d check(s) wrong\n", echecs);
         return 1;

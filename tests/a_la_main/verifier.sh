@@ -13,6 +13,10 @@
 # -mfpmath=sse computes with x87 excess precision: there the header must
 # refuse to compile, with its message.
 #
+# Flags the header refuses, each refusal must name its own flag: -ffast-math,
+# -ffinite-math-only, and with g++ -funsafe-math-optimizations (which links
+# flush-to-zero start-up code; clang shows no sign of it to the source).
+#
 # usage: tests/a_la_main/verifier.sh [work folder]   (default: build/a-la-main)
 # VECTEUR_JOBS sets how many builds run at once (default: all cores).
 # Prints one line per build, keeps each build's log in the work folder, and
@@ -27,7 +31,9 @@ hote=$(g++ -dumpmachine)
 
 # Option sets, each a whole command line's worth; -march=native only where
 # the probe runs on the build machine.
-options_communes=("-std=c++17 -O2" "-std=c++17 -O3 -ffp-contract=fast" "-std=gnu++17 -O2")
+options_communes=("-std=c++17 -O2" "-std=c++17 -O3 -ffp-contract=fast" "-std=gnu++17 -O2"
+    "-std=c++17 -O2 -fno-signed-zeros"
+    "-std=c++17 -O3 -fassociative-math -fno-signed-zeros -fno-trapping-math")
 options_hote=("${options_communes[@]}" "-std=c++17 -O2 -march=native"
     "-std=c++17 -O3 -march=native -ffp-contract=fast")
 
@@ -59,8 +65,8 @@ lanceur() {
 }
 
 # essai N EXPECTATION KIND TRIPLET FLAGS: one build, its result in N.resultat.
-# EXPECTATION is "exact" (builds, probe passes) or "refused" (the header stops
-# the build with its message).
+# EXPECTATION is "exact" (builds, probe passes) or "refused:FLAG" (the header
+# stops the build with its message, which names FLAG).
 essai() {
     local n=$1 attente=$2 genre=$3 triplet=$4 options=$5
     local cxx journal=$dossier/$n.log programme=$dossier/$n.sonde
@@ -73,9 +79,13 @@ essai() {
     } >"$journal" 2>&1
     local construit=$?
     local resultat
-    if [ "$attente" = refused ]; then
-        if [ $construit -ne 0 ] && grep -q "Vecteur needs" "$journal"; then
-            resultat="refused  $titre: $(grep -o 'Vecteur needs[^"]*' "$journal" | head -1)"
+    if [[ $attente == refused:* ]]; then
+        local message
+        message=$(grep -o 'Vecteur needs[^"]*' "$journal" | head -1)
+        if [ $construit -ne 0 ] && [[ $message == *"${attente#refused:}"* ]]; then
+            resultat="refused  $titre: $message"
+        elif [ $construit -ne 0 ] && [ -n "$message" ]; then
+            resultat="WRONG    $titre: refused, but not for ${attente#refused:}: $message"
         elif [ $construit -eq 0 ]; then
             resultat="WRONG    $titre: built, but the header must refuse it"
         else
@@ -112,8 +122,11 @@ for genre in g++ clang++; do
     for options in "${options_communes[@]}"; do
         cas+=("exact|$genre|i686-linux-gnu|$options -msse2 -mfpmath=sse")
     done
-    cas+=("refused|$genre|i686-linux-gnu|-std=c++17 -O2")
+    cas+=("refused:-mfpmath=sse|$genre|i686-linux-gnu|-std=c++17 -O2")
+    cas+=("refused:-ffast-math|$genre|$hote|-std=c++17 -O2 -ffast-math")
+    cas+=("refused:-ffinite-math-only|$genre|$hote|-std=c++17 -O2 -ffinite-math-only")
 done
+cas+=("refused:-funsafe-math-optimizations|g++|$hote|-std=c++17 -O2 -funsafe-math-optimizations")
 
 n=0
 for c in "${cas[@]}"; do

@@ -62,3 +62,32 @@ foreach(i 1 2)
         message(FATAL_ERROR "the consumer built through pkg-config is not exact")
     endif()
 endforeach()
+
+# Compiled and linked in two steps, as most builds do: compiled with -ffast-math
+# before `pkg-config --cflags` alone, whose options must then make the header
+# accept the build, and the program exact.
+execute_process(COMMAND ${PKG_CONFIG} --cflags vecteur OUTPUT_VARIABLE cflags
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code)
+execute_process(COMMAND ${PKG_CONFIG} --libs vecteur OUTPUT_VARIABLE libs
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code_libs)
+if(NOT code EQUAL 0 OR NOT code_libs EQUAL 0)
+    message(FATAL_ERROR "pkg-config --cflags or --libs vecteur failed")
+endif()
+separate_arguments(cflags UNIX_COMMAND "${cflags}")
+separate_arguments(libs UNIX_COMMAND "${libs}")
+set(objet ${WORK_DIR}/consommateur_deux_temps.o)
+set(programme ${WORK_DIR}/consommateur_deux_temps)
+message("${CXX} -O2 -ffast-math ${cflags} -c ${SOURCE} -o ${objet}")
+execute_process(COMMAND ${CXX} -O2 -ffast-math ${cflags} -c ${SOURCE} -o ${objet}
+                RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the consumer did not compile with -ffast-math before the Cflags (${code})")
+endif()
+execute_process(COMMAND ${CXX} ${objet} ${libs} ${lien} -o ${programme} RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the consumer compiled in two steps did not link (${code})")
+endif()
+execute_process(COMMAND ${programme} RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the consumer compiled in two steps is not exact")
+endif()
