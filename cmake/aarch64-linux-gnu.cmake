@@ -2,5 +2,4 @@
 # any Linux machine; the tests run under qemu-aarch64.
 set(VECTEUR_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(VECTEUR_QEMU qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurLinuxCroise.cmake)

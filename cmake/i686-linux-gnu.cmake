@@ -5,6 +5,4 @@
 # program hangs, so the demo's process tests cannot pass there.
 set(VECTEUR_TRIPLET i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(VECTEUR_QEMU qemu-i386)
-set(VECTEUR_CHARGEUR_NATIF ld-linux.so.2)
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurLinuxCroise.cmake)

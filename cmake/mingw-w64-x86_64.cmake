@@ -12,15 +12,14 @@ if(NOT CMAKE_CXX_COMPILER)
     message(FATAL_ERROR "mingw-w64 not found. On Debian or Ubuntu: sudo apt-get install g++-mingw-w64-x86-64-posix")
 endif()
 
-set(CMAKE_FIND_ROOT_PATH /usr/${VECTEUR_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(VECTEUR_RACINE_CROISEE /usr/${VECTEUR_MINGW_PREFIX})
+include(${CMAKE_CURRENT_LIST_DIR}/VecteurRacineCroisee.cmake)
 
-# Every program is one self-contained .exe: the C++ runtime, libgcc and
-# winpthread are linked in, so nothing but Windows' own DLLs is needed.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Every program of this build, the tests and the programs of projects that use
+# this toolchain too, is one self-contained .exe, which Wine runs with no DLL
+# search path.
+include(${CMAKE_CURRENT_LIST_DIR}/../vecteur/cmake/VecteurPlateforme.cmake)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${VECTEUR_LIEN_AUTONOME}")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Wine runs the test programs, quietly, in a prefix of this build's own, and

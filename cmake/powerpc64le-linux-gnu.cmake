@@ -2,5 +2,4 @@
 # any Linux machine; the tests run under qemu-ppc64le.
 set(VECTEUR_TRIPLET powerpc64le-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
-set(VECTEUR_QEMU qemu-ppc64le)
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurLinuxCroise.cmake)

@@ -2,5 +2,4 @@
 # any Linux machine; the tests run under qemu-riscv64.
 set(VECTEUR_TRIPLET riscv64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
-set(VECTEUR_QEMU qemu-riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurLinuxCroise.cmake)

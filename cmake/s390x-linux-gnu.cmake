@@ -2,5 +2,4 @@
 # any Linux machine; the tests run under qemu-s390x.
 set(VECTEUR_TRIPLET s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(VECTEUR_QEMU qemu-s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurLinuxCroise.cmake)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Step runner for the check scripts (.ci/matrix, tests/paquets/verifier.sh):
 # runs each step whatever the others gave, keeps one line per step, then
 # prints the summary and fails if any step failed. Sourced, not run.

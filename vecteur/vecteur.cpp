@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "vecteur/vecteur.h"
+#include "vecteur.h"
 
 #include <iostream>
 #include <type_traits>

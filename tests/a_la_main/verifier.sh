@@ -47,21 +47,10 @@ compilateur() {
     esac
 }
 
-# lanceur TRIPLET: the command that runs a program built for that target.
+# lanceur TRIPLET: the command that runs a program built for that target,
+# from the table that the cross toolchain files use too.
 lanceur() {
-    local racine_croisee=/usr/$1
-    case $1 in
-    "$hote") echo "" ;;
-    i686-linux-gnu)
-        if "$racine_croisee/lib/ld-linux.so.2" --version >/dev/null 2>&1; then
-            echo "$racine_croisee/lib/ld-linux.so.2 --library-path $racine_croisee/lib"
-        else
-            echo "qemu-i386 -L $racine_croisee"
-        fi
-        ;;
-    powerpc64le-linux-gnu) echo "qemu-ppc64le -L $racine_croisee" ;;
-    *) echo "qemu-${1%%-*} -L $racine_croisee" ;;
-    esac
+    [ "$1" = "$hote" ] || cmake -DTRIPLET="$1" -P "$racine/cmake/VecteurLanceur.cmake"
 }
 
 # essai N EXPECTATION KIND TRIPLET FLAGS: one build, its result in N.resultat.

@@ -1,13 +1,22 @@
 # Installs the build, then compiles and runs the consumer program with nothing
 # but the compiler, the consumer's own flags and what pkg-config gives. The
 # installed tree is moved before use, so a path that pkg-config does not derive
-# from the file's own location shows up as a failed build.
-# usage: cmake -DBUILD_DIR=... -DCONFIG=... -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
+# from the file's own location shows up as a failed build; pkg-config's
+# --define-prefix must give the same flags. Then the build is installed as the
+# system's packages are, to /usr (in a DESTDIR): there the flags must hold no
+# -I or -L, as those of the system's own packages, pkg-config leaving out the
+# system's folders.
+# usage: cmake -DBUILD_DIR=... [-DCONFIG=...] -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
 #              -DWORK_DIR=... [-DLIEN=...] -P pkgconfig.cmake
+# CONFIG: the configuration to install, none for a build without a build type.
 # LIEN: the build's own linker flags, which the installed library may need
 # (a library built with sanitizers needs their run-time libraries).
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --config ${CONFIG} --prefix
+set(config "")
+if(CONFIG)
+    set(config --config ${CONFIG})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} ${config} --prefix
                         ${WORK_DIR}/installe OUTPUT_QUIET RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${code})")
@@ -25,14 +34,25 @@ if(NOT nom_dossier STREQUAL "pkgconfig")
     message(FATAL_ERROR "vecteur.pc is not in a pkgconfig folder: ${pc}")
 endif()
 
-set(ENV{PKG_CONFIG_PATH} ${dossier_pc})
-set(ENV{PKG_CONFIG_LIBDIR} ${dossier_pc})
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs vecteur OUTPUT_VARIABLE drapeaux
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "pkg-config --cflags --libs vecteur failed (${code})")
+# drapeaux_pc(FOLDER VARIABLE [--define-prefix]): what pkg-config gives for
+# the vecteur.pc of FOLDER, and nothing else.
+function(drapeaux_pc dossier variable)
+    set(ENV{PKG_CONFIG_PATH} ${dossier})
+    set(ENV{PKG_CONFIG_LIBDIR} ${dossier})
+    execute_process(COMMAND ${PKG_CONFIG} ${ARGN} --cflags --libs vecteur OUTPUT_VARIABLE drapeaux
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "pkg-config ${ARGN} --cflags --libs vecteur failed (${code})")
+    endif()
+    message("pkg-config ${ARGN} --cflags --libs vecteur: ${drapeaux}")
+    set(${variable} "${drapeaux}" PARENT_SCOPE)
+endfunction()
+
+drapeaux_pc(${dossier_pc} drapeaux)
+drapeaux_pc(${dossier_pc} drapeaux_define_prefix --define-prefix)
+if(NOT drapeaux_define_prefix STREQUAL drapeaux)
+    message(FATAL_ERROR "pkg-config --define-prefix gives other flags")
 endif()
-message("pkg-config --cflags --libs vecteur: ${drapeaux}")
 separate_arguments(drapeaux UNIX_COMMAND "${drapeaux}")
 
 # The consumer's flags, before the package's (the usual order) and after them,
@@ -91,3 +111,22 @@ execute_process(COMMAND ${programme} RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "the consumer compiled in two steps is not exact")
 endif()
+
+# Installed to /usr: the flags are those of a system package.
+file(REMOVE_RECURSE ${WORK_DIR}/systeme)
+set(ENV{DESTDIR} ${WORK_DIR}/systeme)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} ${config} --prefix /usr
+                OUTPUT_QUIET RESULT_VARIABLE code)
+unset(ENV{DESTDIR})
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "cmake --install --prefix /usr into a DESTDIR failed (${code})")
+endif()
+file(GLOB_RECURSE pc ${WORK_DIR}/systeme/usr/*/vecteur.pc)
+get_filename_component(dossier_pc ${pc} DIRECTORY)
+foreach(option "" --define-prefix)
+    drapeaux_pc(${dossier_pc} drapeaux ${option})
+    if(drapeaux MATCHES "(^| )-[IL]" OR NOT drapeaux MATCHES "(^| )-lvecteur( |$)")
+        message(FATAL_ERROR "installed to /usr, pkg-config ${option} gives '${drapeaux}': want "
+                            "-lvecteur and the options, no -I or -L")
+    endif()
+endforeach()

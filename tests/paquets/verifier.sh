@@ -11,7 +11,7 @@ travail=$racine/build/paquets-verification
 rm -rf "$travail"
 mkdir -p "$travail"
 fixture=$racine/tests/fixtures/demo.txt
-# shellcheck source=../etapes.sh
+# shellcheck source=tests/etapes.sh
 source "$racine/tests/etapes.sh"
 
 construire() { # workflow preset
@@ -300,6 +300,11 @@ pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is
     local drapeaux
     drapeaux=$("${pc[@]}" --cflags --libs vecteur) || return 1
     echo "    $drapeaux"
+    # Installed to /usr, its paths are the system's, which pkg-config leaves out.
+    case " $drapeaux " in *" -I"* | *" -L"*) echo "want no -I or -L under /usr"; return 1 ;; esac
+    # Unpacked elsewhere, the same file is read as installed under that root.
+    drapeaux=$(PKG_CONFIG_SYSROOT_DIR="$travail/racine-deb" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 \
+        PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 "${pc[@]}" --cflags --libs vecteur) || return 1
     # The package's flags come last, as a consumer's build would put them.
     # shellcheck disable=SC2086
     g++ -O2 -ffast-math -march=native -o "$travail/consommateur-pkgconfig" \
