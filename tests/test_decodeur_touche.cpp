@@ -3,12 +3,12 @@
 // shell. The pseudo-terminal tests (test_touche.cpp) prove the same through
 // the whole wait; these show each form and each gap alone.
 #include "decodeur_touche.h"
+#include "octets_visibles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,18 +97,6 @@ OctetsDonnes frappe(const std::vector<std::string> &morceaux, int ecartMs,
         arrivees.push_back({0, static_cast<unsigned char>(c)});
     }
     return OctetsDonnes(arrivees);
-}
-
-std::string visible(const std::string &octets) {
-    std::ostringstream os;
-    for (unsigned char c : octets) {
-        if (c >= 0x20 && c < 0x7F) {
-            os << c;
-        } else {
-            os << "\\x" << std::hex << static_cast<int>(c) << std::dec;
-        }
-    }
-    return os.str();
 }
 
 struct Cas {

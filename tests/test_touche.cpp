@@ -1,6 +1,7 @@
 // The final key wait, driven through a pseudo-terminal that the test opens
 // and makes the demo's controlling terminal. Standard input is /dev/null and
 // standard output a pipe, so the wait can only be satisfied from the terminal.
+#include "octets_visibles.h"
 #include "processus.h"
 
 #include <fcntl.h>
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,18 +192,6 @@ private:
     bool enAttente_ = false;
     bool fini_ = false;
 };
-
-std::string visible(const std::string &octets) {
-    std::ostringstream os;
-    for (unsigned char c : octets) {
-        if (c >= 0x20 && c < 0x7F) {
-            os << c;
-        } else {
-            os << "\\x" << std::hex << static_cast<int>(c) << std::dec;
-        }
-    }
-    return os.str();
-}
 
 TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     Session session;
