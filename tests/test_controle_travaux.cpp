@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,18 +45,43 @@ enum class Action {
     Taper,             // type a key on the terminal
     Stty,              // the user changes the normal settings (stty erase)
     Attendre,          // wait for the job to stop or end
+    // The job is a script that starts the demo in its own background and
+    // then waits (`sh -c 'vecteur-demo & wait-for-something'`):
+    LancerScript,         // in the foreground, then wait for the one-key mode
+    LancerScriptBref,     // in the foreground; the script ends at once (`(vecteur-demo &)`)
+    LancerScriptOrphelin, // its parent gone from the start: an orphaned group
+    FinScript,            // the script ends (signal 0) or is killed by `signal`
+    Invite,               // the shell takes the terminal back and sets its own mode
+    PrendreTerminal,      // the shell takes the terminal back, nothing more yet
+    AttendreDemo,         // wait for the demo to end, wherever it is
+    // The same, when the demo and the shell may both be writing the settings
+    // at that moment: only whether the demo ended.
+    FinDemo,
+    Reste,         // what the terminal holds for the shell to read
+    AttendreRepos, // wait until the demo has taken its signals and sleeps again
 };
 
 struct Etape {
     Action action;
     int signal = 0;
-    std::string attendu; // what the shell observes after the step, if anything
+    std::string attendu;     // what the shell observes after the step, if anything
+    bool premierPlan = true; // for LancerScriptOrphelin
+};
+
+enum class Script {
+    Attend,        // until the shell ends it
+    FinitAussitot, // right after starting the demo
+    Orphelin,      // waits, its own parent gone: the group has no link to the shell
 };
 
 struct Scenario {
     const char *nom;
     std::vector<int> ignores; // signals ignored when the job starts (nohup)
     std::vector<Etape> etapes;
+    // Why the scenario cannot run under qemu-user, if it cannot.
+    const char *pasSousQemu = nullptr;
+    // The program the job runs, if not the demo itself.
+    const char *programme = nullptr;
 };
 
 bool memesReglages(const termios &a, const termios &b) {
@@ -113,6 +140,9 @@ public:
             kill(-job_, SIGKILL);
             int statut = 0;
             waitpid(job_, &statut, 0);
+        }
+        if (demo_ > 0) {
+            kill(demo_, SIGKILL);
         }
     }
 
@@ -173,6 +203,34 @@ private:
         tcsetattr(terminal_, TCSANOW, &editeur_);
     }
 
+    // In a child process: becomes the demo, with the signals and descriptors
+    // an interactive shell gives a job, every descriptor but 0 to 2 closed.
+    [[noreturn]] void executerDemo() const {
+        struct sigaction parDefaut {};
+        parDefaut.sa_handler = SIG_DFL;
+        for (int s = 1; s < NSIG; ++s) {
+            sigaction(s, &parDefaut, nullptr);
+        }
+        for (int s : scenario_.ignores) {
+            static_cast<void>(std::signal(s, SIG_IGN));
+        }
+        sigset_t vide;
+        sigemptyset(&vide);
+        sigprocmask(SIG_SETMASK, &vide, nullptr);
+        const int nul = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) {
+            dup2(nul, fd);
+        }
+        for (int fd = 3; fd < 256; ++fd) {
+            close(fd);
+        }
+        const rlimit sansCore{0, 0};
+        setrlimit(RLIMIT_CORE, &sansCore);
+        const char *programme = scenario_.programme != nullptr ? scenario_.programme : VECTEUR_DEMO;
+        execl(programme, programme, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+
     void lancer(bool premierPlan) {
         if (!premierPlan) {
             invite();
@@ -183,33 +241,149 @@ private:
             if (premierPlan) {
                 tcsetpgrp(terminal_, getpid());
             }
-            struct sigaction parDefaut {};
-            parDefaut.sa_handler = SIG_DFL;
-            for (int s = 1; s < NSIG; ++s) {
-                sigaction(s, &parDefaut, nullptr);
-            }
-            for (int s : scenario_.ignores) {
-                static_cast<void>(std::signal(s, SIG_IGN));
-            }
-            sigset_t vide;
-            sigemptyset(&vide);
-            sigprocmask(SIG_SETMASK, &vide, nullptr);
-            const int nul = open("/dev/null", O_RDWR);
-            for (int fd = 0; fd < 3; ++fd) {
-                dup2(nul, fd);
-            }
-            for (int fd : {nul, terminal_, maitre_, rapport_}) {
-                close(fd);
-            }
-            const rlimit sansCore{0, 0};
-            setrlimit(RLIMIT_CORE, &sansCore);
-            execl(VECTEUR_DEMO, VECTEUR_DEMO, static_cast<char *>(nullptr));
-            _exit(127);
+            executerDemo();
         }
         setpgid(job_, job_);
         if (premierPlan) {
             tcsetpgrp(terminal_, job_);
         }
+    }
+
+    // The job is a script, the leader of its process group, that starts the
+    // demo in that group and waits until the shell closes its end of a pipe.
+    // Orphaned: the script is the grandchild of the shell, its parent gone
+    // before it starts the demo, so that nothing in the session is the parent
+    // of a process of the group.
+    void lancerScript(bool premierPlan, Script genre) {
+        if (!premierPlan) {
+            invite();
+        }
+        int versShell[2];
+        int ordre[2];
+        if (pipe(versShell) != 0 || pipe(ordre) != 0) {
+            return;
+        }
+        job_ = fork();
+        if (job_ == 0) {
+            setpgid(0, 0);
+            if (premierPlan) {
+                tcsetpgrp(terminal_, getpid());
+            }
+            if (genre == Script::Orphelin && fork() != 0) {
+                _exit(0);
+            }
+            demo_ = fork();
+            if (demo_ == 0) {
+                executerDemo();
+            }
+            static_cast<void>(write(versShell[1], &demo_, sizeof demo_));
+            if (genre == Script::FinitAussitot) {
+                _exit(0);
+            }
+            close(ordre[1]);
+            char octet = 0;
+            static_cast<void>(read(ordre[0], &octet, 1));
+            _exit(0);
+        }
+        setpgid(job_, job_);
+        if (premierPlan) {
+            tcsetpgrp(terminal_, job_);
+        }
+        close(versShell[1]);
+        close(ordre[0]);
+        ordreScript_ = ordre[1];
+        if (read(versShell[0], &demo_, sizeof demo_) != sizeof demo_) {
+            demo_ = -1;
+        }
+        close(versShell[0]);
+        if (genre != Script::Attend) {
+            // Gone at once: the script itself, or the intermediate that
+            // orphaned it.
+            int statut = 0;
+            waitpid(job_, &statut, 0);
+        }
+    }
+
+    bool demoFinie() const {
+        if (kill(demo_, 0) != 0) {
+            return true;
+        }
+        // Adopted by a process that does not reap it: a zombie has ended too.
+        std::ifstream stat("/proc/" + std::to_string(demo_) + "/stat");
+        std::string texte((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto fin = texte.rfind(')');
+        return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'Z';
+    }
+
+    // The demo sleeps in the kernel with no signal waiting for it: it has
+    // taken the signals sent so far, and then whatever its handlers do.
+    bool demoAuRepos() const {
+        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
+        bool dort = false;
+        bool rienEnAttente = true;
+        std::string ligne;
+        while (std::getline(etat, ligne)) {
+            if (ligne.rfind("State:", 0) == 0) {
+                dort = ligne.find("(sleeping)") != std::string::npos;
+            }
+            if (ligne.rfind("SigPnd:", 0) == 0 || ligne.rfind("ShdPnd:", 0) == 0) {
+                const auto masque = ligne.find_first_not_of(" \t", ligne.find(':') + 1);
+                rienEnAttente =
+                    rienEnAttente && ligne.find_first_not_of('0', masque) == std::string::npos;
+            }
+        }
+        return dort && rienEnAttente;
+    }
+
+    std::string attendreRepos() const {
+        const auto limite = Horloge::now() + kDelai;
+        while (!demoAuRepos()) {
+            if (Horloge::now() >= limite) {
+                return "demo never at rest, " + reglages();
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return reglages();
+    }
+
+    std::string attendreDemo() const {
+        const auto limite = Horloge::now() + kDelai;
+        while (!demoFinie()) {
+            if (Horloge::now() >= limite) {
+                return "demo still running, " + reglages();
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return "demo ended, " + reglages();
+    }
+
+    void finirScript(int signal) {
+        if (signal != 0) {
+            kill(job_, signal);
+        }
+        close(ordreScript_);
+        ordreScript_ = -1;
+        int statut = 0;
+        waitpid(job_, &statut, 0);
+    }
+
+    // What a shell would read next from the terminal, whatever the settings
+    // are at that moment (the demo may have written its own).
+    std::string reste() const {
+        termios avant{};
+        tcgetattr(terminal_, &avant);
+        termios brut = avant;
+        brut.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        brut.c_cc[VMIN] = 0;
+        brut.c_cc[VTIME] = 0;
+        tcsetattr(terminal_, TCSANOW, &brut);
+        std::string texte;
+        char octet = 0;
+        while (read(terminal_, &octet, 1) == 1) {
+            texte += octet;
+        }
+        tcsetattr(terminal_, TCSANOW, &avant);
+        return "left for the shell: '" + texte + "'";
     }
 
     // Polls the settings until the job has put the terminal in its one-key mode.
@@ -280,6 +454,37 @@ private:
             return {};
         case Action::Attendre:
             return attendre();
+        case Action::LancerScript:
+            commande();
+            lancerScript(true, Script::Attend);
+            return attendreModeTouche();
+        case Action::LancerScriptBref:
+            commande();
+            lancerScript(true, Script::FinitAussitot);
+            return {};
+        case Action::LancerScriptOrphelin:
+            commande();
+            lancerScript(etape.premierPlan, Script::Orphelin);
+            return etape.premierPlan ? attendreModeTouche() : std::string();
+        case Action::FinScript:
+            finirScript(etape.signal);
+            return {};
+        case Action::Invite:
+            invite();
+            return {};
+        case Action::PrendreTerminal:
+            tcsetpgrp(terminal_, getpgrp());
+            return {};
+        case Action::AttendreDemo:
+            return attendreDemo();
+        case Action::FinDemo: {
+            const std::string vu = attendreDemo();
+            return vu.substr(0, vu.find(','));
+        }
+        case Action::Reste:
+            return reste();
+        case Action::AttendreRepos:
+            return attendreRepos();
         case Action::Stty:
             normaux_.c_cc[VERASE] = normaux_.c_cc[VERASE] == 0x08 ? 0x7F : 0x08;
             editeur_.c_cc[VERASE] = normaux_.c_cc[VERASE];
@@ -294,6 +499,8 @@ private:
     int rapport_;
     int terminal_ = -1;
     pid_t job_ = -1;
+    pid_t demo_ = -1;
+    int ordreScript_ = -1;
     termios normaux_{};
     termios editeur_{};
 };
@@ -358,6 +565,22 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
          {{A::Lancer, 0, "one-key"},
           {A::Envoyer, SIGTSTP, ""},
           {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"kill -TTIN, then fg and a key",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTTIN, ""},
+          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        {"kill -TTOU, then fg and a key",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTTOU, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, normal"},
           {A::PremierPlan, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::Attendre, 0, "exit 0, normal"}}},
@@ -430,6 +653,76 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::PremierPlan, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::Attendre, 0, "exit 0, normal"}}},
+        // Only SIGCONT tells the wait it was continued after a stop it could
+        // not catch; ignoring SIGCONT does not change that it continues.
+        {"started with SIGCONT ignored: SIGSTOP, fg and a key",
+         {SIGCONT},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGSTOP, ""},
+          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}}},
+        // The job that started the wait ends first: the demo, blocked in its
+        // read, must let the shell have the next key and the user's settings.
+        {"the script that started it ends, then a key",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::FinScript, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"},
+          {A::Invite, 0, ""},
+          {A::Taper, 0, ""},
+          {A::Reste, 0, "left for the shell: 'a'"}}},
+        {"the script that started it is killed, the shell takes the terminal, a key",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::FinScript, SIGKILL, ""},
+          {A::Invite, 0, ""},
+          {A::Taper, 0, ""},
+          {A::FinDemo, 0, "demo ended"},
+          {A::Reste, 0, "left for the shell: 'a'"}}},
+        {"the shell has the terminal but no mode of its own yet when the script ends",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::PrendreTerminal, 0, ""},
+          {A::FinScript, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"}},
+         // The kernel lets a background group write the settings when it
+         // blocks SIGTTOU; qemu-user emulates the mask and leaves the host's
+         // SIGTTOU unblocked, so the kernel refuses the write (EIO).
+         "qemu-user does not block signals in the kernel"},
+        {"the script that started it ends at once, (vecteur-demo &)",
+         {},
+         {{A::LancerScriptBref, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"},
+          {A::Invite, 0, ""},
+          {A::Taper, 0, ""},
+          {A::Reste, 0, "left for the shell: 'a'"}}},
+        // An orphaned group: the kernel neither stops it nor lets it read from
+        // the background (EIO).
+        {"orphaned, in the background: ends at once",
+         {},
+         {{A::LancerScriptOrphelin, 0, "", false},
+          {A::AttendreDemo, 0, "demo ended, line editor"}}},
+        {"orphaned, in the foreground: kill -TSTP is discarded, the wait goes on",
+         {},
+         {{A::LancerScriptOrphelin, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::AttendreRepos, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"}}},
+#if defined(VECTEUR_DEMO_INJECTION)
+        // The shell takes the terminal back just as the stop's handler puts the
+        // settings back: the kernel must stop the write (SIGTTOU), which it
+        // does only if the handler unblocked SIGTTOU for it.
+        {"Ctrl-Z while the shell takes the terminal back (injected)",
+         {},
+         {{A::Lancer, 0, "one-key"},
+          {A::Envoyer, SIGTSTP, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, one-key"}},
+         nullptr,
+         VECTEUR_DEMO_INJECTION},
+#endif
         {"SIGHUP under nohup, then a key",
          {SIGHUP},
          {{A::Lancer, 0, "one-key"},
@@ -439,6 +732,12 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
     };
     for (const auto &scenario : scenarios) {
         SCOPED_TRACE(scenario.nom);
+#if defined(VECTEUR_SOUS_QEMU)
+        if (scenario.pasSousQemu != nullptr) {
+            std::printf("skipped under qemu-user (%s): %s\n", scenario.pasSousQemu, scenario.nom);
+            continue;
+        }
+#endif
         std::vector<std::string> attendu;
         for (const auto &etape : scenario.etapes) {
             if (!etape.attendu.empty()) {

@@ -1,6 +1,7 @@
 // The final key wait, driven through a pseudo-terminal that the test opens
 // and makes the demo's controlling terminal. Standard input is /dev/null and
 // standard output a pipe, so the wait can only be satisfied from the terminal.
+#include "octets_visibles.h"
 #include "processus.h"
 
 #include <fcntl.h>
@@ -12,13 +13,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +144,16 @@ public:
         return statut;
     }
 
+    // The settings the terminal had before the demo started, and has now.
+    const termios &reglagesAvant() const {
+        return avant_;
+    }
+    termios reglagesActuels() const {
+        termios actuels{};
+        tcgetattr(esclave_, &actuels);
+        return actuels;
+    }
+
     // The terminal's settings are the ones it had before the demo started.
     bool reglagesRestaures() const {
         termios apres{};
@@ -182,18 +193,6 @@ private:
     bool fini_ = false;
 };
 
-std::string visible(const std::string &octets) {
-    std::ostringstream os;
-    for (unsigned char c : octets) {
-        if (c >= 0x20 && c < 0x7F) {
-            os << c;
-        } else {
-            os << "\\x" << std::hex << static_cast<int>(c) << std::dec;
-        }
-    }
-    return os.str();
-}
-
 TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     Session session;
     ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
@@ -201,8 +200,10 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
         << "the whole demo text comes before the wait";
     EXPECT_FALSE(session.fin(300ms).has_value()) << "the demo ended without a key";
 #if defined(__linux__)
-    // Blocked in read(2), and not waking up: a polling loop would be caught
-    // either in another system call or by its growing count of context switches.
+    // Blocked in poll(2) until the key can be read, and not waking up: a
+    // polling loop would be caught either in another system call or by its
+    // growing count of context switches. (A read is started only once the
+    // key is there, see console_posix.cpp.)
     const auto lire = [&](const std::string &nom) {
         std::ifstream f("/proc/" + std::to_string(session.pid()) + "/" + nom);
         std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -219,7 +220,15 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     EXPECT_EQ(commutations(), avant);
     EXPECT_FALSE(avant.empty());
     const std::string appel = lire("syscall");
-    EXPECT_EQ(std::strtol(appel.c_str(), nullptr, 10), static_cast<long>(SYS_read))
+    const long numero = std::strtol(appel.c_str(), nullptr, 10);
+    std::vector<long> attentes = {SYS_ppoll};
+#if defined(SYS_poll)
+    attentes.push_back(SYS_poll);
+#endif
+#if defined(SYS_ppoll_time64)
+    attentes.push_back(SYS_ppoll_time64);
+#endif
+    EXPECT_NE(std::find(attentes.begin(), attentes.end(), numero), attentes.end())
         << "/proc/<pid>/syscall: " << appel;
 #endif
     session.taper("a");
@@ -238,8 +247,9 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
 TEST(AttenteTouche, ToutesLesTouches) {
     struct Cas {
         const char *nom;
-        std::vector<std::string> morceaux; // typed 30 ms apart
+        std::vector<std::string> morceaux; // typed `ecart` apart
         std::string suivante;              // typed with the last piece; left for the shell
+        std::chrono::milliseconds ecart = 30ms;
     };
     const std::vector<Cas> touches = {
         {"letter", {"q"}, ""},
@@ -274,6 +284,13 @@ TEST(AttenteTouche, ToutesLesTouches) {
         {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
         {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
         {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
+        // One key press, several code points: one grapheme cluster.
+        {"heart and variation selector, then a letter", {"\xe2\x9d\xa4\xef\xb8\x8f"}, "z"},
+        {"flag, then a letter", {"\xf0\x9f\x87\xab\xf0\x9f\x87\xb7"}, "z"},
+        {"e and a combining acute, then a letter", {"e\xcc\x81"}, "z"},
+        // A slow remote session: each byte within the half second belongs to
+        // the key, the letter after it does not.
+        {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 400ms},
     };
     struct Depart {
         const char *nom;
@@ -290,7 +307,7 @@ TEST(AttenteTouche, ToutesLesTouches) {
             ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
             auto morceaux = cas.morceaux;
             morceaux.back() += cas.suivante;
-            session.taper(morceaux, 30ms);
+            session.taper(morceaux, cas.ecart);
             const auto statut = session.fin(5s);
             ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
             EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
@@ -300,6 +317,55 @@ TEST(AttenteTouche, ToutesLesTouches) {
                 << "bytes left for the shell";
             EXPECT_EQ(visible(session.ecran()), "") << "the key was echoed";
         }
+    }
+}
+
+// During the wait the terminal holds exactly the one-key mode made from the
+// user's settings: no line editing (ICANON), no echo (ECHO), Ctrl-C, Ctrl-Z
+// and Ctrl-\ as keys (ISIG), Ctrl-V and Ctrl-O as keys (IEXTEN), Ctrl-S and
+// Ctrl-Q as keys (IXON), all eight bits (ISTRIP), and a read that returns at
+// the first byte without a timer (VMIN 1, VTIME 0); everything else as the
+// user had it. A key ends the wait whatever these are, hence this check.
+TEST(AttenteTouche, ReglagesPendantLAttente) {
+    struct Depart {
+        const char *nom;
+        void (*ajustement)(termios &);
+    };
+    const Depart departs[] = {
+        {"default settings", nullptr},
+        {"ISTRIP and IXOFF set, no IEXTEN",
+         [](termios &t) {
+             t.c_iflag |= ISTRIP | IXOFF;
+             t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+         }},
+        {"a read timer (VMIN 0, VTIME 5)",
+         [](termios &t) {
+             t.c_cc[VMIN] = 0;
+             t.c_cc[VTIME] = 5;
+         }},
+    };
+    for (const auto &depart : departs) {
+        SCOPED_TRACE(depart.nom);
+        Session session(depart.ajustement);
+        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+        termios attendus = session.reglagesAvant();
+        attendus.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+        attendus.c_cc[VMIN] = 1;
+        attendus.c_cc[VTIME] = 0;
+        const termios vus = session.reglagesActuels();
+        EXPECT_EQ(vus.c_lflag, attendus.c_lflag) << "local modes";
+        EXPECT_EQ(vus.c_iflag, attendus.c_iflag) << "input modes";
+        EXPECT_EQ(vus.c_oflag, attendus.c_oflag) << "output modes";
+        EXPECT_EQ(vus.c_cflag, attendus.c_cflag) << "control modes";
+        for (std::size_t i = 0; i < NCCS; ++i) {
+            EXPECT_EQ(static_cast<int>(vus.c_cc[i]), static_cast<int>(attendus.c_cc[i]))
+                << "control character " << i;
+        }
+        session.taper("a");
+        const auto statut = session.fin(5s);
+        ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+        EXPECT_TRUE(session.reglagesRestaures());
     }
 }
 
