@@ -29,7 +29,7 @@ else()
     endif()
     if(NOT TARGET GTest::gtest)
         message(FATAL_ERROR
-            "The tests need GoogleTest. On Debian or Ubuntu: sudo apt-get install googletest. "
+            "The tests need GoogleTest. On Debian or Ubuntu, as root: apt-get install googletest. "
             "Elsewhere install GoogleTest, or pass -DVECTEUR_GTEST_SOURCE_DIR=<its source tree>, "
             "or configure with -DVECTEUR_BUILD_TESTS=OFF.")
     endif()

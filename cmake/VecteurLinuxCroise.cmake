@@ -13,7 +13,7 @@ if(NOT CMAKE_CXX_COMPILER)
     find_program(CMAKE_C_COMPILER NAMES ${VECTEUR_TRIPLET}-gcc)
     if(NOT CMAKE_CXX_COMPILER OR NOT CMAKE_C_COMPILER)
         message(FATAL_ERROR "The cross compiler for ${VECTEUR_TRIPLET} was not found. "
-                            "On Debian or Ubuntu: sudo apt-get install g++-${VECTEUR_TRIPLET}")
+                            "On Debian or Ubuntu, as root: apt-get install g++-${VECTEUR_TRIPLET}")
     endif()
 endif()
 get_filename_component(vecteur_nom_compilateur "${CMAKE_CXX_COMPILER}" NAME)
@@ -34,6 +34,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/VecteurLanceur.cmake)
 vecteur_lanceur(${VECTEUR_TRIPLET} CMAKE_CROSSCOMPILING_EMULATOR)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     message(WARNING "${CMAKE_CROSSCOMPILING_EMULATOR_MANQUE} not found: the ${VECTEUR_TRIPLET} "
-                    "programs can be built but not run here. On Debian or Ubuntu: "
-                    "sudo apt-get install qemu-user")
+                    "programs can be built but not run here. On Debian or Ubuntu, as root: "
+                    "apt-get install qemu-user")
 endif()

@@ -5,7 +5,7 @@
 # are those of the g++ build, which this file includes.
 find_program(VECTEUR_CLANGXX NAMES clang++)
 if(NOT VECTEUR_CLANGXX)
-    message(FATAL_ERROR "clang++ not found. On Debian or Ubuntu: apt-get install clang")
+    message(FATAL_ERROR "clang++ not found. On Debian or Ubuntu, as root: apt-get install clang")
 endif()
 set(CMAKE_CXX_COMPILER ${VECTEUR_CLANGXX})
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake)

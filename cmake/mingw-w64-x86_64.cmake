@@ -9,7 +9,7 @@ find_program(CMAKE_C_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-gcc-posix ${VECTEUR_
 find_program(VECTEUR_MINGW_GXX NAMES ${VECTEUR_MINGW_PREFIX}-g++-posix ${VECTEUR_MINGW_PREFIX}-g++)
 find_program(CMAKE_RC_COMPILER NAMES ${VECTEUR_MINGW_PREFIX}-windres)
 if(NOT VECTEUR_MINGW_GXX)
-    message(FATAL_ERROR "mingw-w64 not found. On Debian or Ubuntu: sudo apt-get install g++-mingw-w64-x86-64-posix")
+    message(FATAL_ERROR "mingw-w64 not found. On Debian or Ubuntu, as root: apt-get install g++-mingw-w64-x86-64-posix")
 endif()
 # The C++ compiler is mingw-w64's g++, unless a toolchain file that includes
 # this one chose another (clang-mingw-w64-x86_64.cmake).
