@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -303,6 +304,19 @@ TEST(AttenteTouche, ToutesLesTouches) {
     for (const auto &depart : departs) {
         for (const auto &cas : touches) {
             SCOPED_TRACE(std::string(cas.nom) + ", " + depart.nom);
+#if defined(VECTEUR_SOUS_QEMU) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            // The wait gives back, with TIOCSTI, the code point it read past the
+            // end of a key that ends in a multibyte character (its last byte a
+            // UTF-8 continuation byte). qemu-user passes that ioctl's byte to
+            // the host kernel as an int, so on a big-endian guest the byte
+            // given back is 0: those rows cannot run here.
+            if (!cas.suivante.empty() &&
+                (static_cast<unsigned char>(cas.morceaux.back().back()) & 0xC0) == 0x80) {
+                std::printf("skipped under qemu-user (TIOCSTI on a big-endian guest): %s, %s\n",
+                            cas.nom, depart.nom);
+                continue;
+            }
+#endif
             Session session(depart.ajustement);
             ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
             auto morceaux = cas.morceaux;
