@@ -95,6 +95,22 @@ std::string lireTout(int fd, std::chrono::milliseconds delai) {
     return lireJusqua(fd, nullptr, delai);
 }
 
+std::string entreeEnAttente(int terminal, const termios &reglages) {
+    termios brut = reglages;
+    brut.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    brut.c_cc[VMIN] = 0;
+    brut.c_cc[VTIME] = 0;
+    tcsetattr(terminal, TCSANOW, &brut);
+    std::string reste;
+    char bloc[256];
+    ssize_t n = 0;
+    while ((n = read(terminal, bloc, sizeof bloc)) > 0) {
+        reste.append(bloc, static_cast<std::size_t>(n));
+    }
+    tcsetattr(terminal, TCSANOW, &reglages);
+    return reste;
+}
+
 std::string contenuFichier(const std::string &chemin) {
     std::ifstream entree(chemin, std::ios::binary);
     std::ostringstream texte;

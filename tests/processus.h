@@ -5,6 +5,7 @@
 #define VECTEUR_TESTS_PROCESSUS_H
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -33,6 +34,11 @@ std::string lire(int fd, const std::string &fin, std::chrono::milliseconds delai
 
 // Everything the descriptor offers within `delai`, until end of file.
 std::string lireTout(int fd, std::chrono::milliseconds delai);
+
+// What is still queued on the terminal `terminal`, that a shell would read
+// next: read without waiting, whatever the line discipline holds, then the
+// terminal is left with `reglages`.
+std::string entreeEnAttente(int terminal, const termios &reglages);
 
 // The bytes of a file, empty if it cannot be read.
 std::string contenuFichier(const std::string &chemin);

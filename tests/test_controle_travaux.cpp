@@ -6,6 +6,8 @@
 // ICANON, no ECHO, no ICRNL) and puts the normal ones back before it runs a
 // command or gives the terminal to the job, so that a program that saves or
 // writes back the wrong settings shows.
+#include "processus.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -372,18 +374,7 @@ private:
     std::string reste() const {
         termios avant{};
         tcgetattr(terminal_, &avant);
-        termios brut = avant;
-        brut.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        brut.c_cc[VMIN] = 0;
-        brut.c_cc[VTIME] = 0;
-        tcsetattr(terminal_, TCSANOW, &brut);
-        std::string texte;
-        char octet = 0;
-        while (read(terminal_, &octet, 1) == 1) {
-            texte += octet;
-        }
-        tcsetattr(terminal_, TCSANOW, &avant);
-        return "left for the shell: '" + texte + "'";
+        return "left for the shell: '" + processus::entreeEnAttente(terminal_, avant) + "'";
     }
 
     // Polls the settings until the job has put the terminal in its one-key mode.

@@ -163,19 +163,7 @@ public:
 
     // Whatever is still in the terminal's input queue, that a shell would read next.
     std::string resteEnEntree() const {
-        termios brut = avant_;
-        brut.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        brut.c_cc[VMIN] = 0;
-        brut.c_cc[VTIME] = 0;
-        tcsetattr(esclave_, TCSANOW, &brut);
-        std::string reste;
-        char bloc[256];
-        ssize_t n = 0;
-        while ((n = read(esclave_, bloc, sizeof bloc)) > 0) {
-            reste.append(bloc, static_cast<std::size_t>(n));
-        }
-        tcsetattr(esclave_, TCSANOW, &avant_);
-        return reste;
+        return processus::entreeEnAttente(esclave_, avant_);
     }
 
     // What the terminal showed: with echo on, the typed key would appear here.
