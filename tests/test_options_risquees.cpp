@@ -5,6 +5,7 @@
 // constant written in this file. (-funsafe-math-optimizations adds reciprocals,
 // which the type does not use, and is refused by g++.)
 #include "composantes.h"
+#include "noyaux_options.h"
 #include "vecteur/vecteur.h"
 
 #include <gtest/gtest.h>
@@ -17,41 +18,6 @@ namespace {
 
 volatile float moinsZeroLu = -0.0f;
 volatile float unLu = 1.0f;
-
-// A zero the compiler knows, built in a constant expression, where the
-// constructor's run-time path is not taken: under -fno-signed-zeros it may
-// drop the addition of +0, which would turn -0 + +0 (that is +0) into -0.
-constexpr Vecteur kZero(0.0f, 0.0f, 0.0f);
-
-__attribute__((noinline)) Vecteur plusZero(Vecteur v) {
-    return v + kZero;
-}
-
-// fl(fl(fl(2^25 + 3) - 2^25) + 1) = fl(4 + 1) = 5. Merged into the caller's
-// sum, 2^25 + 3 + (-2^25 + 1), it is 4.
-__attribute__((noinline)) float scalairePlus(Vecteur a, Vecteur b, float c) {
-    return static_cast<float>(a.produitScalaire(b)) + c;
-}
-
-// In a loop where y and z are the same at every step, the partial sum's
-// second term is too: reordered as x + (y + z), with y + z taken out of the
-// loop, 1e8 + fl(-1e8 + 1) is 0 instead of fl(1e8 - 1e8) + 1 = 1.
-__attribute__((noinline)) void scalairesEnBoucle(const float *x, float y, float z, double *r,
-                                                 std::size_t n) {
-    const Vecteur w(unLu, unLu, unLu);
-    for (std::size_t i = 0; i < n; ++i) {
-        r[i] = Vecteur(x[i], y, z).produitScalaire(w);
-    }
-}
-
-// The sum of three vectors over an array, left to right: 2^24 + 1 + 1 stays
-// 2^24; reordered as 2^24 + (1 + 1) it becomes 2^24 + 2.
-__attribute__((noinline)) void sommesEnBoucle(const Vecteur *a, const Vecteur *b, const Vecteur *c,
-                                              Vecteur *o, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        o[i] = a[i] + b[i] + c[i];
-    }
-}
 
 struct Cas {
     const char *nom;
@@ -81,7 +47,7 @@ const Cas kCas[] = {
          std::array<float, 64> xs{};
          xs.fill(x);
          std::array<double, 64> r{};
-         scalairesEnBoucle(xs.data(), -x, unLu, r.data(), r.size());
+         scalairesEnBoucle(xs.data(), -x, unLu, Vecteur(unLu, unLu, unLu), r.data(), r.size());
          return cas(r[37]);
      },
      cas(1.0)},

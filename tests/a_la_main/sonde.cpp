@@ -3,6 +3,7 @@
 // It checks results that a fused multiply-add (a*b - c*d computed with one
 // rounding) or a skipped or reordered rounding step would change, prints what
 // differs, and ends with status 1 if anything does.
+#include "tests/noyaux_options.h"
 #include "vecteur/vecteur.h"
 
 #include <cstdint>
@@ -230,35 +231,6 @@ Bits bitsDe(Vecteur v) {
     return r;
 }
 
-// Built in a constant expression, where the constructor's run-time code does
-// not run: the compiler knows its zeros.
-constexpr Vecteur kZero(0.0F, 0.0F, 0.0F);
-
-__attribute__((noinline)) Vecteur plusZero(Vecteur v) {
-    return v + kZero;
-}
-
-__attribute__((noinline)) float scalairePlus(Vecteur a, Vecteur b, float c) {
-    return static_cast<float>(a.produitScalaire(b)) + c;
-}
-
-// y and z the same at every step: x + (y + z), with y + z out of the loop,
-// would be a reordering.
-__attribute__((noinline)) void scalairesEnBoucle(const float *x, float y, float z, double *r,
-                                                 std::size_t n) {
-    const Vecteur w = vecteur(1, 1, 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        r[i] = Vecteur(x[i], y, z).produitScalaire(w);
-    }
-}
-
-__attribute__((noinline)) void sommesEnBoucle(const Vecteur *a, const Vecteur *b, const Vecteur *c,
-                                              Vecteur *o, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        o[i] = a[i] + b[i] + c[i];
-    }
-}
-
 #if defined(__x86_64__)
 __attribute__((noinline, target("fma"))) void scalairesFma(const Vecteur *r, const Vecteur *v,
                                                            double *o, std::size_t n) {
@@ -294,7 +266,8 @@ const CasOptions casOptions[] = {
      [] {
          std::vector<float> x(64, opaque(1e8F));
          std::vector<double> r(64);
-         scalairesEnBoucle(x.data(), opaque(-1e8F), opaque(1), r.data(), r.size());
+         scalairesEnBoucle(x.data(), opaque(-1e8F), opaque(1), vecteur(1, 1, 1), r.data(),
+                           r.size());
          return bitsDe(static_cast<float>(r[0]), static_cast<float>(r[37]),
                        static_cast<float>(r[63]));
      },

@@ -1,0 +1,48 @@
+// The kernels in which a translation unit's options could change a result of
+// Vecteur's, if the header let them: each is kept out of line, so that the
+// compiler optimises it alone, with no knowledge of its inputs. Shared by the
+// hand-built probe and the tests built without the target's options, each of
+// which checks their results under its own flags.
+#ifndef VECTEUR_TESTS_NOYAUX_OPTIONS_H
+#define VECTEUR_TESTS_NOYAUX_OPTIONS_H
+
+#include "vecteur/vecteur.h"
+
+#include <cstddef>
+
+// A zero the compiler knows, built in a constant expression, where the
+// constructor's run-time path is not taken: under -fno-signed-zeros it may
+// drop the addition of +0, which would turn -0 + +0 (that is +0) into -0.
+constexpr Vecteur kZero(0.0F, 0.0F, 0.0F);
+
+__attribute__((noinline)) inline Vecteur plusZero(Vecteur v) {
+    return v + kZero;
+}
+
+// fl(fl(fl(2^25 + 3) - 2^25) + 1) = fl(4 + 1) = 5. Merged into the caller's
+// sum, 2^25 + 3 + (-2^25 + 1), it is 4.
+__attribute__((noinline)) inline float scalairePlus(Vecteur a, Vecteur b, float c) {
+    return static_cast<float>(a.produitScalaire(b)) + c;
+}
+
+// In a loop where y, z and w are the same at every step, the partial sum's
+// second term is too: reordered as x + (y + z), with y + z taken out of the
+// loop, with w = (1, 1, 1), 1e8 + fl(-1e8 + 1) is 0 instead of
+// fl(1e8 - 1e8) + 1 = 1.
+__attribute__((noinline)) inline void scalairesEnBoucle(const float *x, float y, float z, Vecteur w,
+                                                        double *r, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        r[i] = Vecteur(x[i], y, z).produitScalaire(w);
+    }
+}
+
+// The sum of three vectors over an array, left to right: 2^24 + 1 + 1 stays
+// 2^24; reordered as 2^24 + (1 + 1) it becomes 2^24 + 2.
+__attribute__((noinline)) inline void sommesEnBoucle(const Vecteur *a, const Vecteur *b,
+                                                     const Vecteur *c, Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = a[i] + b[i] + c[i];
+    }
+}
+
+#endif
