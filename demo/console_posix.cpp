@@ -66,8 +66,70 @@ void cesserDeSurveillerLanceur() {
 #endif
 }
 
+// The process that started the wait has gone: this group is no job its shell
+// follows any more, and the shell may already hold the terminal.
+bool lanceurParti() {
+    return lanceur != kSansLanceur && getppid() != lanceur;
+}
+
+// Continuing runs a handler, which interrupts the poll(2) the wait sleeps in.
+// A stop that comes just after the wait has looked at the foreground, and just
+// before it calls poll(2), is over before the poll starts, though: nothing
+// would interrupt it, and a wait continued in the background would sleep there
+// instead of stopping on its read. So every continue also writes a byte into
+// this pipe, which the poll watches with the terminal: it returns at once, and
+// the wait looks at the foreground again. Both ends are non-blocking; a full
+// pipe already wakes the poll.
+int reveil[2] = {-1, -1};
+volatile std::sig_atomic_t reveilEcriture = -1;
+
+void ouvrirReveil() {
+    if (pipe(reveil) != 0) {
+        reveil[0] = reveil[1] = -1;
+        return;
+    }
+    for (const int bout : reveil) {
+        static_cast<void>(fcntl(bout, F_SETFD, FD_CLOEXEC));
+        static_cast<void>(fcntl(bout, F_SETFL, fcntl(bout, F_GETFL) | O_NONBLOCK));
+    }
+    reveilEcriture = reveil[1];
+}
+
+void fermerReveil() {
+    reveilEcriture = -1;
+    for (int &bout : reveil) {
+        if (bout >= 0) {
+            close(bout);
+        }
+        bout = -1;
+    }
+}
+
+// Called from a signal handler.
+void reveiller() {
+    const int bout = reveilEcriture;
+    if (bout >= 0) {
+        const char octet = 0;
+        static_cast<void>(write(bout, &octet, 1));
+    }
+}
+
+void viderReveil() {
+    char octets[64];
+    while (read(reveil[0], octets, sizeof octets) > 0) {
+    }
+}
+
+// Before an ending signal or a stop. Once the launcher has gone, the settings
+// are put back even from the background: the kernel tells a group that has
+// lost its shell, while one of its processes is stopped, to end (SIGHUP), and
+// by then the shell holds the terminal again.
 void avantFinOuArret() {
-    modeTouche::restaurer();
+    if (lanceurParti()) {
+        modeTouche::restaurerApresAbandon();
+    } else {
+        modeTouche::restaurer();
+    }
 }
 
 void apresReprise() {
@@ -76,15 +138,16 @@ void apresReprise() {
     if (enAttente != 0) {
         static_cast<void>(modeTouche::entrer());
     }
+    reveiller();
 }
 
-// The process that started the wait has gone, possibly while this one is
-// blocked in read(2), which the system does not stop when the group leaves
-// the foreground: the wait ends here, leaving the next key and the user's
+// The process that started the wait has gone, possibly while this one sleeps
+// in poll(2), which the system does not stop when the group leaves the
+// foreground: the wait ends here, leaving the next key and the user's
 // settings to the shell. The program then ends with status 0, as after a
 // key; it has written everything before the wait.
 void surDepartLanceur() {
-    if (enAttente != 0 && lanceur != kSansLanceur && getppid() != lanceur) {
+    if (enAttente != 0 && lanceurParti()) {
         modeTouche::restaurerApresAbandon();
         _exit(0);
     }
@@ -115,16 +178,20 @@ bool bytesRendusAuTerminal() {
 // The bytes of a key, read one at a time from the terminal so that a key
 // typed behind it stays there for the shell.
 //
-// In the foreground a read starts only once a byte is there: the kernel checks
-// whether the reader is in the foreground when a read starts, not while it
-// sleeps, so a read left waiting would take the next key even after the shell
-// has taken the terminal back. From the background the read stops the process
-// (SIGTTIN) until it is continued, or fails at once for an orphaned group,
-// before it takes anything; once continued, the foreground is checked again.
+// The reads never sleep: the wait sleeps in poll(2), and only in the
+// foreground. The kernel checks whether the reader is in the foreground when a
+// read starts, not while it sleeps, so a read left waiting would take the next
+// key even after the shell has taken the terminal back. From the background
+// the read stops the process (SIGTTIN) until it is continued, or fails at once
+// for an orphaned group, before it takes anything; once continued, the
+// foreground is checked again.
 class OctetsDuTerminal final : public touche::SourceOctets {
 public:
     explicit OctetsDuTerminal(int terminal)
-        : terminal_(terminal), peutRendre_(bytesRendusAuTerminal()) {}
+        : terminal_(terminal), peutRendre_(bytesRendusAuTerminal()) {
+        // The program's own open file, so no other process sees the flag.
+        static_cast<void>(fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK));
+    }
 
     bool peutRendre() const override {
         return peutRendre_;
@@ -138,15 +205,22 @@ public:
 
     std::optional<unsigned char> premier() override {
         for (;;) {
-            if (modeTouche::auPremierPlan() && attendreOctet(-1) == Attente::Interrompue) {
-                continue;
+            if (modeTouche::auPremierPlan()) {
+                const Attente attente = attendreOctet(-1);
+                if (attente == Attente::Echec) {
+                    return std::nullopt;
+                }
+                if (attente != Attente::Pret) {
+                    continue;
+                }
             }
             unsigned char octet = 0;
             const ssize_t lus = read(terminal_, &octet, 1);
             if (lus == 1) {
                 return octet;
             }
-            if (lus == 0 || errno != EINTR) {
+            // EAGAIN: another reader took the byte first.
+            if (lus == 0 || (errno != EINTR && errno != EAGAIN)) {
                 return std::nullopt;
             }
         }
@@ -154,7 +228,8 @@ public:
 
     std::optional<unsigned char> suivant(int delaiMs) override {
         Attente attente = Attente::Interrompue;
-        while ((attente = attendreOctet(delaiMs)) == Attente::Interrompue) {
+        while ((attente = attendreOctet(delaiMs)) == Attente::Interrompue ||
+               attente == Attente::Reprise) {
         }
         if (attente != Attente::Pret) {
             return std::nullopt;
@@ -171,16 +246,26 @@ public:
     }
 
 private:
-    enum class Attente { Pret, Rien, Interrompue };
+    // Pret: a byte can be read. Rien: none came in time. Interrompue: a signal
+    // was handled. Reprise: the process was continued (the pipe). Echec: the
+    // poll itself failed.
+    enum class Attente { Pret, Rien, Interrompue, Reprise, Echec };
 
     // Waits until a byte can be read, for at most `delaiMs` (-1: no limit).
     Attente attendreOctet(int delaiMs) const {
-        pollfd attente{terminal_, POLLIN, 0};
-        const int prets = poll(&attente, 1, delaiMs);
-        if (prets < 0 && errno == EINTR) {
-            return Attente::Interrompue;
+        pollfd attentes[] = {{terminal_, POLLIN, 0}, {reveil[0], POLLIN, 0}};
+        const int prets = poll(attentes, 2, delaiMs);
+        if (prets < 0) {
+            return errno == EINTR ? Attente::Interrompue : Attente::Echec;
         }
-        return prets > 0 ? Attente::Pret : Attente::Rien;
+        if (attentes[0].revents != 0) {
+            return Attente::Pret;
+        }
+        if (attentes[1].revents != 0) {
+            viderReveil();
+            return Attente::Reprise;
+        }
+        return Attente::Rien;
     }
 
     int terminal_;
@@ -228,6 +313,7 @@ void attendreTouche() {
         sigaddset(&pauses, signal);
     }
     sigprocmask(SIG_BLOCK, &pauses, &masque);
+    ouvrirReveil();
     garde::installer({avantFinOuArret, apresReprise, surDepartLanceur, kSignalDepartLanceur});
     surveillerLanceur();
     enAttente = 1;
@@ -249,6 +335,7 @@ void attendreTouche() {
     modeTouche::oublierReglages();
     cesserDeSurveillerLanceur();
     garde::retirer();
+    fermerReveil();
     sigprocmask(SIG_SETMASK, &masque, nullptr);
     modeTouche::fermerTerminal();
 }

@@ -40,6 +40,7 @@ constexpr auto kDelai = 10s;
 
 enum class Action {
     Lancer,            // start in the foreground, wait for the one-key mode
+    LancerSeulement,   // start in the foreground, wait for nothing
     LancerArrierePlan, // start in the background (`&`)
     Envoyer,           // send a signal to the job's process group
     PremierPlan,       // `fg`, then wait for the one-key mode
@@ -56,6 +57,7 @@ enum class Action {
     Invite,               // the shell takes the terminal back and sets its own mode
     PrendreTerminal,      // the shell takes the terminal back, nothing more yet
     AttendreDemo,         // wait for the demo to end, wherever it is
+    ArretDemo,            // wait for the demo to be stopped, wherever it is
     // The same, when the demo and the shell may both be writing the settings
     // at that moment: only whether the demo ended.
     FinDemo,
@@ -348,6 +350,28 @@ private:
         return reglages();
     }
 
+    bool demoArretee() const {
+        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
+        std::string ligne;
+        while (std::getline(etat, ligne)) {
+            if (ligne.rfind("State:", 0) == 0) {
+                return ligne.find("(stopped)") != std::string::npos;
+            }
+        }
+        return false;
+    }
+
+    std::string arretDemo() const {
+        const auto limite = Horloge::now() + kDelai;
+        while (!demoArretee()) {
+            if (Horloge::now() >= limite) {
+                return "demo not stopped, " + reglages();
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return "demo stopped, " + reglages();
+    }
+
     std::string attendreDemo() const {
         const auto limite = Horloge::now() + kDelai;
         while (!demoFinie()) {
@@ -423,6 +447,10 @@ private:
             commande();
             lancer(true);
             return attendreModeTouche();
+        case Action::LancerSeulement:
+            commande();
+            lancer(true);
+            return {};
         case Action::LancerArrierePlan:
             commande();
             lancer(false);
@@ -468,6 +496,8 @@ private:
             return {};
         case Action::AttendreDemo:
             return attendreDemo();
+        case Action::ArretDemo:
+            return arretDemo();
         case Action::FinDemo: {
             const std::string vu = attendreDemo();
             return vu.substr(0, vu.find(','));
@@ -682,6 +712,21 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
          // blocks SIGTTOU; qemu-user emulates the mask and leaves the host's
          // SIGTTOU unblocked, so the kernel refuses the write (EIO).
          "qemu-user does not block signals in the kernel"},
+        // The shell takes the terminal back and a key comes: the demo, which
+        // was already waiting for a key, stops on its read (the script, forked
+        // by the shell, ignores the stop signals as the shell does). The script
+        // ends: its group, left without a shell, is told to end (SIGHUP) while
+        // the shell holds the terminal, which must get the user's settings back.
+        {"stopped in the background when the script that started it ends",
+         {},
+         {{A::LancerScript, 0, "one-key"},
+          {A::PrendreTerminal, 0, ""},
+          {A::Taper, 0, ""},
+          {A::ArretDemo, 0, "demo stopped, one-key"},
+          {A::FinScript, 0, ""},
+          {A::AttendreDemo, 0, "demo ended, normal"},
+          {A::Reste, 0, "left for the shell: 'a'"}},
+         "qemu-user does not block signals in the kernel"},
         {"the script that started it ends at once, (vecteur-demo &)",
          {},
          {{A::LancerScriptBref, 0, ""},
@@ -702,7 +747,7 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::AttendreRepos, 0, "one-key"},
           {A::Taper, 0, ""},
           {A::AttendreDemo, 0, "demo ended, normal"}}},
-#if defined(VECTEUR_DEMO_INJECTION)
+#if defined(VECTEUR_DEMO_INJECTION_ECRITURE)
         // The shell takes the terminal back just as the stop's handler puts the
         // settings back: the kernel must stop the write (SIGTTOU), which it
         // does only if the handler unblocked SIGTTOU for it.
@@ -712,7 +757,23 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::Envoyer, SIGTSTP, ""},
           {A::Attendre, 0, "stopped by SIGTTOU, one-key"}},
          nullptr,
-         VECTEUR_DEMO_INJECTION},
+         VECTEUR_DEMO_INJECTION_ECRITURE},
+#endif
+#if defined(VECTEUR_DEMO_INJECTION_ATTENTE)
+        // Ctrl-Z after the wait has seen it is in the foreground, before it
+        // sleeps until a key: continued in the background, it must stop on
+        // its read, not sleep there.
+        {"Ctrl-Z just before the wait sleeps, bg, fg and a key (injected)",
+         {},
+         {{A::LancerSeulement, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
+          {A::ArrierePlan, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}},
+         nullptr,
+         VECTEUR_DEMO_INJECTION_ATTENTE},
 #endif
         {"SIGHUP under nohup, then a key",
          {SIGHUP},
