@@ -19,9 +19,9 @@ namespace {
 // The terminal belongs to the shell's foreground job: its settings are read and
 // written only while this process group is that job. In the background the wait
 // stops as any terminal program does (SIGTTOU, SIGTTIN) until the shell brings it
-// back, and every write of the settings is made with SIGTTOU at its default
-// action and unblocked, so that a write the kernel sees coming from the
-// background stops the process instead of going through. The one exception is
+// back, and every write of the settings is made with SIGTTOU neither blocked
+// nor ignored, so that a write the kernel sees coming from the background
+// stops the process instead of going through. The one exception is
 // a group whose shell has gone (restaurerApresAbandon).
 //
 // The signal handlers need this state, hence file scope. `reglagesModifies` is
@@ -61,16 +61,26 @@ bool ecrireReglagesAvecMasque(const termios &reglages, int commentTtou) {
 
 // Writes the terminal's settings. A background process group that does this is
 // stopped by the kernel (SIGTTOU) and the write is made, or stopped again, once
-// it is continued. Hence SIGTTOU at its default action for the write, whatever
-// handles it otherwise, and unblocked: a signal handler blocks signals.
+// it is continued; but the kernel lets the write through when SIGTTOU is
+// blocked or ignored. Hence SIGTTOU unblocked for the write (a signal handler
+// blocks signals), and at its default action if it was ignored. A handler
+// stays: the signal guard's stop puts the user's settings back before it stops,
+// also for a `kill -TTOU` that arrives during the write.
 bool ecrireReglages(const termios &reglages) {
-    struct sigaction parDefaut {};
-    parDefaut.sa_handler = SIG_DFL;
-    sigemptyset(&parDefaut.sa_mask);
     struct sigaction actionAvant {};
-    sigaction(SIGTTOU, &parDefaut, &actionAvant);
+    sigaction(SIGTTOU, nullptr, &actionAvant);
+    const bool ignore =
+        (actionAvant.sa_flags & SA_SIGINFO) == 0 && actionAvant.sa_handler == SIG_IGN;
+    if (ignore) {
+        struct sigaction parDefaut {};
+        parDefaut.sa_handler = SIG_DFL;
+        sigemptyset(&parDefaut.sa_mask);
+        sigaction(SIGTTOU, &parDefaut, nullptr);
+    }
     const bool ecrit = ecrireReglagesAvecMasque(reglages, SIG_UNBLOCK);
-    sigaction(SIGTTOU, &actionAvant, nullptr);
+    if (ignore) {
+        sigaction(SIGTTOU, &actionAvant, nullptr);
+    }
     return ecrit;
 }
 

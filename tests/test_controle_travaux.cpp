@@ -759,6 +759,19 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
          nullptr,
          VECTEUR_DEMO_INJECTION_ECRITURE},
 #endif
+#if defined(VECTEUR_DEMO_INJECTION_SIGNAL)
+        // kill -TTOU while the wait writes its one-key mode, when SIGTTOU is
+        // let through for the kernel: the same stop as any other kill -TTOU.
+        {"kill -TTOU during the write of the one-key mode, fg and a key (injected)",
+         {},
+         {{A::LancerSeulement, 0, ""},
+          {A::Attendre, 0, "stopped by SIGTTOU, normal"},
+          {A::PremierPlan, 0, "one-key"},
+          {A::Taper, 0, ""},
+          {A::Attendre, 0, "exit 0, normal"}},
+         nullptr,
+         VECTEUR_DEMO_INJECTION_SIGNAL},
+#endif
 #if defined(VECTEUR_DEMO_INJECTION_ATTENTE)
         // Ctrl-Z after the wait has seen it is in the foreground, before it
         // sleeps until a key: continued in the background, it must stop on
