@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -308,79 +308,67 @@ private:
         }
     }
 
-    bool demoFinie() const {
-        if (kill(demo_, 0) != 0) {
-            return true;
+    // The fields of the demo's /proc/<pid>/status, by name ("State", "SigPnd").
+    std::map<std::string, std::string> statutDemo() const {
+        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
+        std::map<std::string, std::string> champs;
+        std::string ligne;
+        while (std::getline(etat, ligne)) {
+            const auto deuxPoints = ligne.find(':');
+            if (deuxPoints != std::string::npos) {
+                const auto valeur = ligne.find_first_not_of(" \t", deuxPoints + 1);
+                champs[ligne.substr(0, deuxPoints)] =
+                    valeur == std::string::npos ? std::string() : ligne.substr(valeur);
+            }
         }
-        // Adopted by a process that does not reap it: a zombie has ended too.
-        std::ifstream stat("/proc/" + std::to_string(demo_) + "/stat");
-        std::string texte((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto fin = texte.rfind(')');
-        return fin != std::string::npos && fin + 2 < texte.size() && texte[fin + 2] == 'Z';
+        return champs;
     }
 
     // The demo sleeps in the kernel with no signal waiting for it: it has
     // taken the signals sent so far, and then whatever its handlers do.
     bool demoAuRepos() const {
-        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
-        bool dort = false;
-        bool rienEnAttente = true;
-        std::string ligne;
-        while (std::getline(etat, ligne)) {
-            if (ligne.rfind("State:", 0) == 0) {
-                dort = ligne.find("(sleeping)") != std::string::npos;
-            }
-            if (ligne.rfind("SigPnd:", 0) == 0 || ligne.rfind("ShdPnd:", 0) == 0) {
-                const auto masque = ligne.find_first_not_of(" \t", ligne.find(':') + 1);
-                rienEnAttente =
-                    rienEnAttente && ligne.find_first_not_of('0', masque) == std::string::npos;
-            }
-        }
-        return dort && rienEnAttente;
+        auto champs = statutDemo();
+        const auto vide = [](const std::string &masque) {
+            return masque.find_first_not_of('0') == std::string::npos;
+        };
+        return champs["State"].find("(sleeping)") != std::string::npos && vide(champs["SigPnd"]) &&
+               vide(champs["ShdPnd"]);
     }
 
-    std::string attendreRepos() const {
-        const auto limite = Horloge::now() + kDelai;
-        while (!demoAuRepos()) {
-            if (Horloge::now() >= limite) {
-                return "demo never at rest, " + reglages();
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return reglages();
+    bool demoFinie() const {
+        // Adopted by a process that does not reap it: a zombie has ended too.
+        return kill(demo_, 0) != 0 || statutDemo()["State"].find("(zombie)") != std::string::npos;
     }
 
     bool demoArretee() const {
-        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
-        std::string ligne;
-        while (std::getline(etat, ligne)) {
-            if (ligne.rfind("State:", 0) == 0) {
-                return ligne.find("(stopped)") != std::string::npos;
-            }
-        }
-        return false;
+        return statutDemo()["State"].find("(stopped)") != std::string::npos;
     }
 
-    std::string arretDemo() const {
+    // Polls `etat` every millisecond until it holds, for at most kDelai.
+    template <typename Etat> static bool sousDelai(Etat etat) {
         const auto limite = Horloge::now() + kDelai;
-        while (!demoArretee()) {
+        while (!etat()) {
             if (Horloge::now() >= limite) {
-                return "demo not stopped, " + reglages();
+                return false;
             }
             std::this_thread::sleep_for(1ms);
         }
-        return "demo stopped, " + reglages();
+        return true;
+    }
+
+    std::string attendreRepos() const {
+        const bool auRepos = sousDelai([this] { return demoAuRepos(); });
+        return (auRepos ? "" : "demo never at rest, ") + reglages();
+    }
+
+    std::string arretDemo() const {
+        const bool arretee = sousDelai([this] { return demoArretee(); });
+        return (arretee ? "demo stopped, " : "demo not stopped, ") + reglages();
     }
 
     std::string attendreDemo() const {
-        const auto limite = Horloge::now() + kDelai;
-        while (!demoFinie()) {
-            if (Horloge::now() >= limite) {
-                return "demo still running, " + reglages();
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return "demo ended, " + reglages();
+        const bool finie = sousDelai([this] { return demoFinie(); });
+        return (finie ? "demo ended, " : "demo still running, ") + reglages();
     }
 
     void finirScript(int signal) {
