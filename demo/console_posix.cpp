@@ -79,9 +79,9 @@ bool lanceurParti() {
 // instead of stopping on its read. So every continue also writes a byte into
 // this pipe, which the poll watches with the terminal: it returns at once, and
 // the wait looks at the foreground again. Both ends are non-blocking; a full
-// pipe already wakes the poll.
+// pipe already wakes the poll. The pipe is open before the signal guard goes
+// up and closed after it comes down, so a handler never sees it change.
 int reveil[2] = {-1, -1};
-volatile std::sig_atomic_t reveilEcriture = -1;
 
 void ouvrirReveil() {
     if (pipe(reveil) != 0) {
@@ -92,11 +92,9 @@ void ouvrirReveil() {
         static_cast<void>(fcntl(bout, F_SETFD, FD_CLOEXEC));
         static_cast<void>(fcntl(bout, F_SETFL, fcntl(bout, F_GETFL) | O_NONBLOCK));
     }
-    reveilEcriture = reveil[1];
 }
 
 void fermerReveil() {
-    reveilEcriture = -1;
     for (int &bout : reveil) {
         if (bout >= 0) {
             close(bout);
@@ -107,10 +105,9 @@ void fermerReveil() {
 
 // Called from a signal handler.
 void reveiller() {
-    const int bout = reveilEcriture;
-    if (bout >= 0) {
+    if (reveil[1] >= 0) {
         const char octet = 0;
-        static_cast<void>(write(bout, &octet, 1));
+        static_cast<void>(write(reveil[1], &octet, 1));
     }
 }
 

@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -71,6 +71,11 @@ struct Etape {
     std::string attendu;     // what the shell observes after the step, if anything
     bool premierPlan = true; // for LancerScriptOrphelin
 };
+
+// The kernel lets a background group write the settings when it blocks
+// SIGTTOU; qemu-user emulates the mask and leaves the host's SIGTTOU
+// unblocked, so the kernel refuses the write (EIO).
+constexpr const char *kQemuSansMasque = "qemu-user does not block signals in the kernel";
 
 enum class Script {
     Attend,        // until the shell ends it
@@ -310,7 +315,8 @@ private:
 
     // The fields of the demo's /proc/<pid>/status, by name ("State", "SigPnd").
     std::map<std::string, std::string> statutDemo() const {
-        std::ifstream etat("/proc/" + std::to_string(demo_) + "/status");
+        std::istringstream etat(
+            processus::contenuFichier("/proc/" + std::to_string(demo_) + "/status"));
         std::map<std::string, std::string> champs;
         std::string ligne;
         while (std::getline(etat, ligne)) {
@@ -696,10 +702,7 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::PrendreTerminal, 0, ""},
           {A::FinScript, 0, ""},
           {A::AttendreDemo, 0, "demo ended, normal"}},
-         // The kernel lets a background group write the settings when it
-         // blocks SIGTTOU; qemu-user emulates the mask and leaves the host's
-         // SIGTTOU unblocked, so the kernel refuses the write (EIO).
-         "qemu-user does not block signals in the kernel"},
+         kQemuSansMasque},
         // The shell takes the terminal back and a key comes: the demo, which
         // was already waiting for a key, stops on its read (the script, forked
         // by the shell, ignores the stop signals as the shell does). The script
@@ -714,7 +717,7 @@ TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
           {A::FinScript, 0, ""},
           {A::AttendreDemo, 0, "demo ended, normal"},
           {A::Reste, 0, "left for the shell: 'a'"}},
-         "qemu-user does not block signals in the kernel"},
+         kQemuSansMasque},
         {"the script that started it ends at once, (vecteur-demo &)",
          {},
          {{A::LancerScriptBref, 0, ""},

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,9 +193,7 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     // growing count of context switches. (A read is started only once the
     // key is there, see console_posix.cpp.)
     const auto lire = [&](const std::string &nom) {
-        std::ifstream f("/proc/" + std::to_string(session.pid()) + "/" + nom);
-        std::string texte((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        return texte;
+        return processus::contenuFichier("/proc/" + std::to_string(session.pid()) + "/" + nom);
     };
     const auto commutations = [&] {
         const std::string etat = lire("status");
