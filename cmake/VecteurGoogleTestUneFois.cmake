@@ -21,8 +21,10 @@
 if(MODE STREQUAL "lister")
     include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
     file(REMOVE ${LISTE})
+    # Output to a file: a Wine server the program starts outlives it, and
+    # would keep a pipe open until it ends.
     execute_process(COMMAND ${arguments} --gtest_list_tests --gtest_output=json:${DISQUE}${LISTE}
-                    OUTPUT_QUIET RESULT_VARIABLE code)
+                    OUTPUT_FILE ${LISTE}.txt ERROR_FILE ${LISTE}.txt RESULT_VARIABLE code)
     if(NOT code EQUAL 0 OR NOT EXISTS ${LISTE})
         message(FATAL_ERROR "${arguments} --gtest_list_tests failed ('${code}')")
     endif()

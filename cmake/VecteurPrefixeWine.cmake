@@ -11,6 +11,23 @@
 #
 # vecteur_prefixe_wine(<prefix> <wine>) checks one prefix, at configure time;
 # the build runs the configuration again when Wine's programs change.
+#
+# Filling a fresh prefix takes Wine many seconds, which the build spends while
+# it compiles: vecteur_remplir_prefixe_wine(<prefix> <command that runs wine>)
+# adds a target, part of the build, that fills it, by running as a script
+#   cmake -DPREFIXE=<prefix> -P VecteurPrefixeWine.cmake -- <command that runs wine>
+# wineboot's output goes to a file: the Wine server it starts outlives it, and
+# would keep the build tool's pipe open until it ends.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIXE} ${arguments} wineboot --init
+                    OUTPUT_FILE ${PREFIXE}.log ERROR_FILE ${PREFIXE}.log RESULT_VARIABLE code)
+    if(NOT code EQUAL 0 OR NOT EXISTS ${PREFIXE}/system.reg)
+        file(READ ${PREFIXE}.log journal)
+        message(FATAL_ERROR "wineboot did not fill ${PREFIXE} ('${code}'):\n${journal}")
+    endif()
+    return()
+endif()
 include_guard(GLOBAL)
 
 # Wine's identity: its version, and the name, size and date of each of its
@@ -70,4 +87,13 @@ function(vecteur_prefixe_wine prefixe wine)
     # Wine fills the empty directory on its first use.
     file(MAKE_DIRECTORY ${prefixe})
     file(WRITE ${marque} "${identite}")
+endfunction()
+
+function(vecteur_remplir_prefixe_wine prefixe)
+    string(MAKE_C_IDENTIFIER "${prefixe}" nom)
+    add_custom_command(OUTPUT ${prefixe}/system.reg
+                       COMMAND ${CMAKE_COMMAND} -DPREFIXE=${prefixe}
+                               -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE} -- ${ARGN}
+                       COMMENT "Filling the Wine prefix ${prefixe}" VERBATIM)
+    add_custom_target(remplir_${nom} ALL DEPENDS ${prefixe}/system.reg)
 endfunction()
