@@ -22,10 +22,12 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIXE} ${arguments} wineboot --init
                     OUTPUT_FILE ${PREFIXE}.log ERROR_FILE ${PREFIXE}.log RESULT_VARIABLE code)
-    if(NOT code EQUAL 0 OR NOT EXISTS ${PREFIXE}/system.reg)
+    if(NOT code EQUAL 0 OR NOT IS_DIRECTORY ${PREFIXE}/drive_c)
         file(READ ${PREFIXE}.log journal)
         message(FATAL_ERROR "wineboot did not fill ${PREFIXE} ('${code}'):\n${journal}")
     endif()
+    # Inside the prefix, so that a prefix made afresh is filled again.
+    file(TOUCH ${PREFIXE}/.vecteur-rempli)
     return()
 endif()
 include_guard(GLOBAL)
@@ -91,9 +93,9 @@ endfunction()
 
 function(vecteur_remplir_prefixe_wine prefixe)
     string(MAKE_C_IDENTIFIER "${prefixe}" nom)
-    add_custom_command(OUTPUT ${prefixe}/system.reg
+    add_custom_command(OUTPUT ${prefixe}/.vecteur-rempli
                        COMMAND ${CMAKE_COMMAND} -DPREFIXE=${prefixe}
                                -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE} -- ${ARGN}
                        COMMENT "Filling the Wine prefix ${prefixe}" VERBATIM)
-    add_custom_target(remplir_${nom} ALL DEPENDS ${prefixe}/system.reg)
+    add_custom_target(remplir_${nom} ALL DEPENDS ${prefixe}/.vecteur-rempli)
 endfunction()
