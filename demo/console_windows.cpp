@@ -4,16 +4,12 @@
 #include <conio.h>
 #include <windows.h>
 
-#include <cstdio>
-
 namespace {
 
 // Where the run is, as seen by the console control handler, which Windows
 // calls on a thread of its own. Ctrl+C or Ctrl+Break while the lines are being
 // written lets them all be written, then skips the wait; during the wait it
 // ends the program at once. Either way the exit status is 0, as after a key.
-// Closing the console, logging off and shutting down are left to the system's
-// default action, once the console input mode is put back.
 enum Etape : LONG { kEcriture, kFinDemandee, kAttente };
 volatile LONG etape = kEcriture;
 
@@ -22,21 +18,29 @@ volatile LONG etape = kEcriture;
 HANDLE entreeConsole = INVALID_HANDLE_VALUE;
 DWORD modeUtilisateur = 0;
 
+// Ends the program from the handler's thread, the console's input mode put
+// back first. Not through ExitProcess, which stops the main thread wherever it
+// is and then has the C runtime flush standard output: a line the main thread
+// was writing at that moment (blocked on a full pipe, say) is still in the
+// buffer and would come out a second time, or block that flush for good on a
+// pipe that no one reads. TerminateProcess runs nothing more in the process;
+// what the main thread had not finished writing is not written.
+void finir(UINT statut) {
+    if (etape == kAttente) {
+        SetConsoleMode(entreeConsole, modeUtilisateur);
+    }
+    TerminateProcess(GetCurrentProcess(), statut);
+}
+
 BOOL WINAPI surControle(DWORD evenement) {
     if (evenement != CTRL_C_EVENT && evenement != CTRL_BREAK_EVENT) {
-        // Closing the window, logging off, shutting down: the default action
-        // ends the program, but first the console gets back the input mode
-        // that _getch holds, for whatever else still uses that console.
-        if (etape == kAttente) {
-            SetConsoleMode(entreeConsole, modeUtilisateur);
-        }
-        return FALSE;
+        // Closing the window, logging off, shutting down: the program ends
+        // with the status Windows gives any console program then.
+        finir(STATUS_CONTROL_C_EXIT);
     }
     if (InterlockedCompareExchange(&etape, kFinDemandee, kEcriture) == kAttente) {
         // The main thread is inside _getch and writes nothing any more.
-        SetConsoleMode(entreeConsole, modeUtilisateur);
-        static_cast<void>(std::fflush(stdout));
-        ExitProcess(0);
+        finir(0);
     }
     return TRUE;
 }
