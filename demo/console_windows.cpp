@@ -45,13 +45,41 @@ BOOL WINAPI surControle(DWORD evenement) {
     return TRUE;
 }
 
+// Installs the handler as the system loads the program, before its entry
+// point and before any thread of it runs code of its own: the thread Windows
+// starts for a console control event too, even in a process started
+// suspended, waits for the loader, which calls the executable's TLS callbacks
+// first. A process started with Ctrl+C ignored (CREATE_NEW_PROCESS_GROUP, for
+// one) keeps ignoring it: Windows then gives Ctrl+C to no handler.
+void NTAPI auChargement(PVOID, DWORD raison, PVOID) {
+    if (raison == DLL_PROCESS_ATTACH) {
+        SetConsoleCtrlHandler(surControle, TRUE);
+    }
+}
+
 } // namespace
 
-void preparerSortie() {
-    // A process started with Ctrl+C ignored (CREATE_NEW_PROCESS_GROUP, for one)
-    // keeps ignoring it: Windows then gives Ctrl+C to no handler.
-    SetConsoleCtrlHandler(surControle, TRUE);
-}
+// The loader calls the pointers between the C runtime's .CRT$XLA and .CRT$XLZ;
+// the linker keeps them through the TLS directory the runtime brings.
+#ifdef _MSC_VER
+#ifdef _M_IX86
+#pragma comment(linker, "/INCLUDE:__tls_used")
+#pragma comment(linker, "/INCLUDE:_vecteurAuChargement")
+#else
+#pragma comment(linker, "/INCLUDE:_tls_used")
+#pragma comment(linker, "/INCLUDE:vecteurAuChargement")
+#endif
+#pragma section(".CRT$XLB", read)
+extern "C" __declspec(allocate(".CRT$XLB")) const PIMAGE_TLS_CALLBACK vecteurAuChargement =
+    auChargement;
+#else
+extern "C" __attribute__((section(".CRT$XLB"), used))
+const PIMAGE_TLS_CALLBACK vecteurAuChargement = auChargement;
+#endif
+
+// On Windows a write to a pipe whose reader has gone already fails with an
+// error, and the control handler is in place from the start: nothing to do.
+void preparerSortie() {}
 
 // The Windows console reads one key without echo and without Enter itself.
 void attendreTouche() {

@@ -53,6 +53,12 @@ CAS = [
     ("Ctrl+C during the wait", [CTRL_C], "attente", [FIN], TOUT, "nothing", None),
     ("Ctrl+C while writing", [CTRL_C], "ecriture", [FIN], TOUT, "nothing", None),
     ("Ctrl+Break while writing", [CTRL_BREAK], "ecriture", [FIN], TOUT, "nothing", None),
+    # Before the program's first line: the handler is there from the load.
+    ("Ctrl+C to a suspended start", [CTRL_C], "suspendu", [FIN], TOUT, "nothing", None),
+    ("Ctrl+Break to a suspended start", [CTRL_BREAK], "suspendu", [FIN], TOUT, "nothing", None),
+    ("Ctrl+C right after the start", [CTRL_C], "demarrage", [FIN], TOUT, "nothing", None),
+    ("Ctrl+Break right after the start", [CTRL_BREAK], "demarrage", [FIN], TOUT, "nothing",
+     None),
     ("Ctrl+C ignored at start", ["sans-ctrl-c", CTRL_C, K], "attente", [ATTEND, FIN], TOUT,
      "nothing", None),
     ("close during the wait", [CLOSE], "attente", [ARRET_SYSTEME], TOUT, "nothing", None),
@@ -125,6 +131,8 @@ def debut_attendu(quand):
         "ecriture": r"first event with (\d+) bytes unread",
         "ecriture-non-lue": r"first event with (\d+) bytes unread",
         "attente": r"first event once the input mode changed to 0x%x" % MODE_ATTENTE,
+        "suspendu": r"first event to the suspended start",
+        "demarrage": r"first event right after the start",
     }[quand]
 
 
@@ -181,11 +189,11 @@ def main():
             statut, sortie, rapport = lancer(commande, dossier)
             erreur = verifier(cas, statut, sortie, rapport, texte)
             if erreur is None:
-                print("%-26s %s / %d bytes written (%.1f s)" % (
+                print("%-32s %s / %d bytes written (%.1f s)" % (
                     nom, " / ".join(rapport.splitlines()[1:]), len(sortie),
                     time.monotonic() - debut))
             else:
-                print("%-26s FAILED: %s\n%s" % (nom, erreur, rapport))
+                print("%-32s FAILED: %s\n%s" % (nom, erreur, rapport))
                 echecs += 1
     return 1 if echecs else 0
 
