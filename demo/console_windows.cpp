@@ -14,19 +14,28 @@ enum Etape : LONG { kEcriture, kFinDemandee, kAttente };
 volatile LONG etape = kEcriture;
 
 // The console's input mode from before the wait, which _getch changes while it
-// reads and puts back only when it returns.
+// reads and puts back only when it returns, and the thread that calls it. Both
+// handles stay open to the end: the handler may still use them after the wait.
 HANDLE entreeConsole = INVALID_HANDLE_VALUE;
 DWORD modeUtilisateur = 0;
+HANDLE filPrincipal = nullptr;
 
 // Ends the program from the handler's thread, the console's input mode put
-// back first. Not through ExitProcess, which stops the main thread wherever it
-// is and then has the C runtime flush standard output: a line the main thread
-// was writing at that moment (blocked on a full pipe, say) is still in the
-// buffer and would come out a second time, or block that flush for good on a
-// pipe that no one reads. TerminateProcess runs nothing more in the process;
-// what the main thread had not finished writing is not written.
+// back first. During the wait the main thread is stopped before that, and
+// waited for (GetThreadContext returns once it has stopped): _getch, about to
+// start or to return, could otherwise set its own mode after the user's.
+// Not through ExitProcess, which stops the main thread wherever it is and then
+// has the C runtime flush standard output: a line the main thread was writing
+// at that moment (blocked on a full pipe, say) is still in the buffer and
+// would come out a second time, or block that flush for good on a pipe that no
+// one reads. TerminateProcess runs nothing more in the process; what the main
+// thread had not finished writing is not written.
 void finir(UINT statut) {
     if (etape == kAttente) {
+        SuspendThread(filPrincipal);
+        CONTEXT contexte{};
+        contexte.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(filPrincipal, &contexte);
         SetConsoleMode(entreeConsole, modeUtilisateur);
     }
     TerminateProcess(GetCurrentProcess(), statut);
@@ -96,12 +105,13 @@ void attendreTouche() {
     if (entreeConsole == INVALID_HANDLE_VALUE) {
         return;
     }
-    // The mode must be known before the handler may put it back.
+    // The thread and the mode must be known before the handler may use them.
+    filPrincipal =
+        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, GetCurrentThreadId());
     if (GetConsoleMode(entreeConsole, &modeUtilisateur) != 0 &&
         InterlockedCompareExchange(&etape, kAttente, kEcriture) == kEcriture) {
         static_cast<void>(_getch());
         // From here a control event leaves the ending to main, as a key did.
         InterlockedExchange(&etape, kFinDemandee);
     }
-    CloseHandle(entreeConsole);
 }
