@@ -75,6 +75,18 @@ CAS = [
      None),
     ("shutdown, pipe not read", [SHUTDOWN], "ecriture-non-lue", [ARRET_SYSTEME], DEBUT,
      "nothing", None),
+    # Keys: the wait takes one key press; what comes behind it stays in the
+    # console's input, a character beyond 16 bits its second UTF-16 unit.
+    ("paste of abc", ["touches=61+62+63"], "attente", [FIN], TOUT, "0062 0063", None),
+    ("paste of an emoji", ["touches=d83d+de00"], "attente", [FIN], TOUT, "de00", None),
+    ("a key while writing", [K], "ecriture", [FIN], TOUT, "nothing", None),
+    ("Shift, Ctrl, Alt alone", ["modificateurs", K], "attente", [ATTEND, FIN], TOUT, "nothing",
+     None),
+    ("Ctrl+C key, Ctrl+C ignored", ["sans-ctrl-c", "ctrl+c"], "attente", [FIN], TOUT, "nothing",
+     None),
+    # No handler runs: the console keeps the mode of the wait.
+    ("TerminateProcess in the wait", ["terminer"], "attente", [TUE], TOUT, "nothing",
+     MODE_ATTENTE),
 ]
 
 # How long the program must go on running after an event to count as waiting,
