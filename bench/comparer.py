@@ -62,7 +62,7 @@ def a_la_main(cxx, options, dossier):
     for source, en_plus in sources:
         objet = os.path.join(dossier, os.path.basename(source) + ".o")
         sans_sortie([cxx, "-std=c++17"] + options.split() + en_plus +
-                    ["-I" + RACINE, "-c", os.path.join(RACINE, source), "-o", objet])
+                    ["-I" + os.path.join(RACINE, "vecteur", "include"), "-c", os.path.join(RACINE, source), "-o", objet])
         objets.append(objet)
     exe = os.path.join(dossier, "vecteur_bench")
     sans_sortie([cxx] + objets + ["-lbenchmark", "-lpthread", "-o", exe])
