@@ -14,6 +14,12 @@
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
 
+// The version of Vecteur, for code that needs to test it: major, minor, patch.
+// Its CMake package, pkg-config file and packages take theirs from here.
+#define VECTEUR_VERSION_MAJOR 1
+#define VECTEUR_VERSION_MINOR 0
+#define VECTEUR_VERSION_PATCH 0
+
 #include <cfloat>
 
 // What no source can undo is refused, each time naming the flag to change.
