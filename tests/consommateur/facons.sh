@@ -180,6 +180,23 @@ installation() {
         installe copie "$seul" "$travail/copie-installee/vecteur"
 }
 
+# README.md's command that uninstalls what `cmake --install` put in a prefix,
+# run on the build of the paquet step: it must leave no file there.
+desinstallation() {
+    local b=$travail/source prefixe=$travail/desinstalle commande
+    [ -f "$b/CMakeCache.txt" ] || { echo "no build in $b: the paquet step did not run"; return 1; }
+    cmake --install "$b" --prefix "$prefixe" >"$b-desinstalle.log" 2>&1 || { tail -20 "$b-desinstalle.log"; return 1; }
+    echo "    installed: $(find "$prefixe" -type f | wc -l) files"
+    commande=$(grep -E '^xargs .*build/default/install_manifest\.txt' "$racine/README.md")
+    [ -n "$commande" ] || { echo "README.md gives no uninstall command on build/default/install_manifest.txt"; return 1; }
+    commande=${commande//build\/default/$b}
+    echo "    $commande"
+    (cd "$racine" && eval "$commande") || return 1
+    local reste
+    reste=$(find "$prefixe" -type f)
+    [ -z "$reste" ] || { echo "left after the README's uninstall command:"; echo "$reste"; return 1; }
+}
+
 etape "paquet: find_package(vecteur) on the installed package" paquet
 etape "arbre: add_subdirectory of the whole source tree" arbre
 etape "copie: add_subdirectory(vecteur) from a copy of vecteur/ alone" copie
@@ -188,4 +205,5 @@ etape "publique: the public include folder holds the header alone" publique
 etape "dossier: a copy of vecteur/ kept whole, a plain command" dossier
 etape "plat: the two files copied flat beside the program, a plain command" plat
 etape "installation: a project that adds Vecteur installs its files only when asked" installation
+etape "desinstallation: README.md's command removes what cmake --install put in a prefix" desinstallation
 etapes_resume consumers
