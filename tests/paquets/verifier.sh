@@ -515,13 +515,19 @@ tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are D
     grep -A1 "The .tar.gz needs" "$journal" | sed 's/^ */    /'
 }
 
-lintian_deb() { # demo | dev: no error and no warning; notes are shown, and the overrides
+# demo | dev: no error and no warning; notes are shown, and the overrides,
+# none of which may be unused: an override that silences nothing is stale.
+lintian_deb() {
     local code=0 journal=$travail/lintian-$1.txt
     lintian --fail-on error,warning --info --display-info "${deb[$1]}" >"$journal" 2>&1 || code=$?
     grep -v '^running with root privileges' "$journal" | grep -v '^N:' | sed 's/^/    /'
     deballer_deb "$1" || return 1
     if [ -d "$travail/racine-$1/usr/share/lintian/overrides" ]; then
         grep -h -v '^#' "$travail/racine-$1"/usr/share/lintian/overrides/* | sed 's/^/    overridden: /'
+    fi
+    if grep -q ' unused-override ' "$journal"; then
+        echo "an override silences nothing: remove it from paquets/lintian-overrides.in"
+        code=1
     fi
     [ "$code" -eq 0 ]
 }
