@@ -5,6 +5,8 @@
 #
 #     CXX -std=c++17 FLAGS -I<source folder>/vecteur/include vecteur/vecteur.cpp sonde.cpp
 #
+# (with -I<source folder> too, for the probe's own helper tests/noyaux_options.h)
+#
 # with g++ and clang++, for 64-bit x86 (the host), aarch64, powerpc64le,
 # s390x, riscv64 and 32-bit x86, and runs the probe (sonde.cpp), which checks
 # results that a fused multiply-add or a skipped rounding step would change.
@@ -61,7 +63,7 @@ essai() {
     local cxx journal=$dossier/$n.log programme=$dossier/$n.sonde
     cxx=$(compilateur "$genre" "$triplet")
     local titre="$genre ${triplet%%-*} $options"
-    local commande="$cxx $options -I$racine/vecteur/include vecteur/vecteur.cpp tests/a_la_main/sonde.cpp"
+    local commande="$cxx $options -I$racine/vecteur/include -I$racine vecteur/vecteur.cpp tests/a_la_main/sonde.cpp"
     {
         echo "$commande -o $programme"
         (cd "$racine" && $commande -o "$programme")
