@@ -274,7 +274,7 @@ dll_zip() {
     local defaut statique dll echec=0
     defaut=$(imports "$sdk/defaut.exe")
     statique=$(imports "$sdk/statique.exe")
-    echo "    default options: $(echo $defaut); -static: ${statique:-none}"
+    echo "    default options: $(tr '\n' ' ' <<<"$defaut"); -static: ${statique:-none}"
     [ -n "$defaut" ] || { echo "with the default options the program needs no DLL: README.txt is wrong"; echec=1; }
     [ -z "$statique" ] || { echo "linked with -static, it still needs $statique"; echec=1; }
     tr -d '\r' <"$travail/README.txt" | tr '\n' ' ' >"$travail/README.ligne"
@@ -327,7 +327,7 @@ dependances_building() {
     nommes=$(grep -o '`vecteur-demo` depends on [^;.]*' <<<"$texte" | grep -o '`[^`]*`' | tr -d '`' |
         grep -v -x vecteur-demo | sort)
     champ=$(dpkg-deb --field "${deb[demo]}" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g' | sort)
-    echo "    BUILDING.md: $(echo $nommes); Depends: $(echo $champ)"
+    echo "    BUILDING.md: $(tr '\n' ' ' <<<"$nommes"); Depends: $(tr '\n' ' ' <<<"$champ")"
     [ -n "$nommes" ] && [ "$nommes" = "$champ" ] ||
         { echo "BUILDING.md's list of vecteur-demo's dependencies is not its Depends field"; return 1; }
     grep -q -F '`libvecteur-dev` depends on nothing' <<<"$texte" ||
@@ -608,7 +608,8 @@ installation_dpkg() {
             echo "    vecteur-demo, installed, writes the twenty lines"
         fi
         # Removed one at a time: the files of the one still installed stay.
-        local restants=($cas)
+        local restants
+        read -r -a restants <<<"$cas"
         for paquet in $cas; do
             dpkg --root="$bac" -r "${nom_deb[$paquet]}" >"$bac.log" 2>&1 || { cat "$bac.log"; return 1; }
             [ "$(etat_dpkg "$bac" "${nom_deb[$paquet]}")" = un ] ||
@@ -650,11 +651,11 @@ reproductible_archive() { # the source tarball, unpacked into each of the export
             -c user.email=verifier@localhost commit -q --allow-empty -m "the tree as it is" &&
         git -C "$source" archive --format=tar.gz --prefix=vecteur/ HEAD >"$travail/reproductible/vecteur.tar.gz" ||
         return 1
-    local export
-    for export in "${exports[@]}"; do
-        mkdir -p "${export%/vecteur}" && tar -xzf "$travail/reproductible/vecteur.tar.gz" -C "${export%/vecteur}" ||
+    local arbre
+    for arbre in "${exports[@]}"; do
+        mkdir -p "${arbre%/vecteur}" && tar -xzf "$travail/reproductible/vecteur.tar.gz" -C "${arbre%/vecteur}" ||
             return 1
-        [ ! -e "$export/.git" ] || { echo "$export has a .git"; return 1; }
+        [ ! -e "$arbre/.git" ] || { echo "$arbre has a .git"; return 1; }
     done
 }
 reproductible_construire() { # once, for the rows below: every tree built at once
