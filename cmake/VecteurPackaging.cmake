@@ -52,9 +52,8 @@ if(WIN32)
                    @ONLY NEWLINE_STYLE CRLF)
     configure_file(${vecteur_licence_source} ${PROJECT_BINARY_DIR}/paquets/LICENSE.txt
                    @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${PROJECT_BINARY_DIR}/paquets/README.txt
-                  ${PROJECT_BINARY_DIR}/paquets/LICENSE.txt DESTINATION . COMPONENT vecteur_Documentation)
-    set(CPACK_VECTEUR_PAQUETS_DEBIAN "")
+    install(FILES ${PROJECT_BINARY_DIR}/paquets/README.txt ${PROJECT_BINARY_DIR}/paquets/LICENSE.txt
+            DESTINATION . COMPONENT vecteur_Documentation)
 elseif(UNIX)
     # The manual page, with the version in its footer: the source folder's
     # page says "vecteur", the installed one "vecteur <version>". Compressed
@@ -62,10 +61,11 @@ elseif(UNIX)
     # to the next.
     find_program(VECTEUR_GZIP gzip REQUIRED)
     file(READ ${vecteur_paquets}/vecteur-demo.1 vecteur_page)
-    string(REGEX REPLACE "^(\\.TH [^\n]* \"vecteur)(\" [^\n]*\n)" "\\1 ${PROJECT_VERSION}\\2" vecteur_page_installee
-                         "${vecteur_page}")
+    string(REGEX REPLACE "^(\\.TH [^\n]* \"vecteur)(\" [^\n]*\n)" "\\1 ${PROJECT_VERSION}\\2"
+                         vecteur_page_installee "${vecteur_page}")
     if(vecteur_page_installee STREQUAL vecteur_page)
-        message(FATAL_ERROR "paquets/vecteur-demo.1 must start with '.TH VECTEUR-DEMO 1 <date> \"vecteur\" ...'")
+        message(FATAL_ERROR "paquets/vecteur-demo.1 must start with "
+                            "'.TH VECTEUR-DEMO 1 <date> \"vecteur\" ...'")
     endif()
     file(WRITE ${PROJECT_BINARY_DIR}/paquets/vecteur-demo.1 "${vecteur_page_installee}")
     set(vecteur_a_compresser ${PROJECT_BINARY_DIR}/paquets/vecteur-demo.1)
@@ -80,7 +80,6 @@ elseif(UNIX)
     install(FILES ${vecteur_licence_source} ${PROJECT_SOURCE_DIR}/CHANGELOG.md
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT vecteur_Documentation)
 
-    set(CPACK_VECTEUR_PAQUETS_DEBIAN "")
     if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
         include(${PROJECT_SOURCE_DIR}/cmake/VecteurPaquetsDebian.cmake)
     endif()

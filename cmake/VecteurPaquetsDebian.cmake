@@ -56,7 +56,6 @@ function(vecteur_paquet_debian groupe paquet section composant)
     set(CPACK_DEBIAN_${g}_PACKAGE_SECTION ${section} PARENT_SCOPE)
     string(JOIN "\n" description ${ARGN})
     set(CPACK_DEBIAN_${g}_DESCRIPTION "${description}" PARENT_SCOPE)
-    set(CPACK_VECTEUR_PAQUETS_DEBIAN ${CPACK_VECTEUR_PAQUETS_DEBIAN} ${paquet} PARENT_SCOPE)
     set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${composant} ${composant}_Debian PARENT_SCOPE)
     install(FILES ${PROJECT_BINARY_DIR}/paquets/copyright ${PROJECT_BINARY_DIR}/paquets/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${paquet} COMPONENT ${composant}_Debian
