@@ -128,9 +128,31 @@ publique() {
     [ "$obtenu" = $'./vecteur\n./vecteur/vecteur.h' ]
 }
 
+# readme_commande SOURCE CXX: README.md's plain command that compiles SOURCE
+# (vecteur/vecteur.cpp for the kept folder, vecteur.cpp for the flat copy),
+# with CXX for c++ and main.cpp for the user's program.
+readme_commande() {
+    local ligne
+    ligne=$(grep -E "^c\+\+ -std=c\+\+17 .* $1 my_program\.cpp\$" "$racine/README.md")
+    [ "$(wc -l <<<"$ligne")" -eq 1 ] && [ -n "$ligne" ] || { echo "README.md: no one command for $1" >&2; return 1; }
+    ligne=${ligne#c++ }
+    echo "$2 ${ligne% my_program.cpp} main.cpp"
+}
+# lancer_readme FOLDER SOURCE: README's command, run in FOLDER with each compiler.
+lancer_readme() {
+    local cxx commande
+    for cxx in "${compilateurs[@]}"; do
+        commande=$(readme_commande "$2" "$cxx") || return 1
+        echo "    README.md: $commande:"
+        # shellcheck disable=SC2086
+        (cd "$1" && $commande -o "readme-$cxx") && lancer "$1/readme-$cxx" || return 1
+    done
+}
+
 dossier() { # a copy of vecteur/ kept whole, one plain command with its include folder
     local dossier=$travail/dossier cxx
     copier_vecteur "$dossier" && cp "$racine/tests/consommateur/main.cpp" "$dossier/" || return 1
+    lancer_readme "$dossier" vecteur/vecteur.cpp || return 1
     for cxx in "${compilateurs[@]}"; do
         echo "    $cxx -std=c++17 -O2 -march=native -ffp-contract=fast -Ivecteur/include vecteur/vecteur.cpp main.cpp:"
         (cd "$dossier" && $cxx -std=c++17 -O2 -march=native -ffp-contract=fast -Ivecteur/include \
@@ -145,6 +167,7 @@ plat() { # vecteur.h and vecteur.cpp beside the program, one plain command
     cp "$racine/vecteur/include/vecteur/vecteur.h" "$racine/vecteur/vecteur.cpp" "$dossier/" || return 1
     # The program includes the header as its own folder holds it.
     sed 's|"vecteur/vecteur.h"|"vecteur.h"|' "$racine/tests/consommateur/main.cpp" >"$dossier/main.cpp"
+    lancer_readme "$dossier" vecteur.cpp || return 1
     for cxx in "${compilateurs[@]}"; do
         echo "    $cxx -std=c++17 -O2 -march=native -ffp-contract=fast vecteur.cpp main.cpp:"
         (cd "$dossier" && $cxx -std=c++17 -O2 -march=native -ffp-contract=fast vecteur.cpp main.cpp \
@@ -202,8 +225,8 @@ etape "arbre: add_subdirectory of the whole source tree" arbre
 etape "copie: add_subdirectory(vecteur) from a copy of vecteur/ alone" copie
 etape "fetchcontent: FetchContent from a git repository, whole or its vecteur/ folder" fetchcontent
 etape "publique: the public include folder holds the header alone" publique
-etape "dossier: a copy of vecteur/ kept whole, a plain command" dossier
-etape "plat: the two files copied flat beside the program, a plain command" plat
+etape "dossier: a copy of vecteur/ kept whole, README's plain command and a hostile one" dossier
+etape "plat: the two files copied flat beside the program, README's plain command and a hostile one" plat
 etape "installation: a project that adds Vecteur installs its files only when asked" installation
 etape "desinstallation: README.md's command removes what cmake --install put in a prefix" desinstallation
 etapes_resume consumers
