@@ -1,14 +1,22 @@
-// Console access for the demonstration on POSIX terminals. The key wait puts
-// together three units: the terminal's one-key mode (mode_touche), the signal
-// guard (garde_signaux) and the key decoder (decodeur_touche).
+// The console of the demonstration on POSIX terminals. The key is read from the
+// controlling terminal, not from standard input, so that redirections do not
+// change the wait. The terminal is put in a one-key mode for it, and whatever
+// ends the wait, a key or a signal, puts the user's own settings back.
+//
+// The terminal belongs to the shell's foreground job: the wait writes its
+// settings only while its process group is that job; in the background it
+// stops as any terminal program does (SIGTTIN) until the shell brings it back.
+// The one exception is a group whose shell has gone (restaurer).
+//
+// This file holds all the state the signal handlers use. The wait holds every
+// signal while it changes that state, and lets them through only while it
+// talks to the terminal: a handler never sees that state half made.
 #include "console.h"
 #include "decodeur_touche.h"
-#include "garde_signaux.h"
-#include "mode_touche.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
@@ -16,9 +24,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
+#include <cstring>
 #include <optional>
-#include <string>
 
 void preparerSortie() {
     // A closed pipe then fails the write (EPIPE) instead of killing the process.
@@ -27,312 +34,361 @@ void preparerSortie() {
 
 namespace {
 
-// Set while the wait wants the one-key mode: the handlers re-enter it after a
-// stop only then.
-volatile std::sig_atomic_t enAttente = 0;
+// The controlling terminal during the wait, opened non-blocking (the
+// program's own open file: no other process sees the flag); -1 otherwise.
+int terminal = -1;
 
-// Whether the job this program belongs to is still one that its session
-// follows. A program that leads its own session (`xterm -e`, tmux, `ssh -t`)
-// has the terminal to itself. Otherwise a shell started it, or a command the
-// shell runs (a script), in the same session; once that process has gone, the
-// program is adopted by one outside the session (init), and its group is no
-// job the shell waits for any more: the shell takes the terminal back, and the
-// keys typed next are for the shell.
-bool lanceurPresent() {
-    const pid_t session = getsid(0);
-    return session == getpid() || getsid(getppid()) == session;
-}
+// Set from just before the wait writes its one-key mode until the user's
+// settings are back. Meanwhile `reglagesUtilisateur` holds those settings, and
+// `reglagesEcrits` the one-key mode as the terminal holds it (a driver may
+// normalise what it is given). Cleared, the user's settings are read afresh at
+// the next entry: the user may change them while the job is stopped.
+volatile std::sig_atomic_t modeEnVigueur = 0;
+termios reglagesUtilisateur;
+termios reglagesEcrits;
 
-// The parent when the wait started, once lanceurPresent() held (0 for a
-// process that has none, the first of a container); -1 otherwise. A handler
-// compares it with getppid(), which unlike getsid() may be called there.
+// The launcher: the process that started this one, its parent when the wait
+// began, if the job this program belongs to is then one its session follows;
+// kSansLanceur otherwise, and outside the wait. Once the launcher has gone,
+// this process is adopted by one outside the session (init, a subreaper), its
+// group is no job a shell waits for any more, the shell takes the terminal
+// back, and the keys typed next are the shell's.
 constexpr int kSansLanceur = -1;
 volatile std::sig_atomic_t lanceur = kSansLanceur;
 
-// The signal the system sends when the process that started this one ends
-// (Linux, PR_SET_PDEATHSIG). A change of the window's size sends it too, which
-// the wait then ignores; its default action is to ignore it.
+// The signal the system sends when the launcher ends (Linux,
+// PR_SET_PDEATHSIG). A change of the window's size sends it too, which the
+// wait ignores, as is its default action.
 constexpr int kSignalDepartLanceur = SIGWINCH;
 
-void surveillerLanceur() {
-#if defined(__linux__)
-    static_cast<void>(prctl(PR_SET_PDEATHSIG, kSignalDepartLanceur));
-#endif
+// The signal masks of the wait: every signal held; and the one the caller had,
+// less SIGTTIN and SIGTTOU, while it talks to the terminal, so that the kernel
+// stops a read or a write of the settings from the background instead of
+// failing it or letting it through. Stops and continuing hold each other only,
+// so that an ending signal still ends a process stopped again in a handler.
+sigset_t tenus;
+sigset_t ouverts;
+sigset_t arrets;
+
+// The actions found when the wait began, for the signals it replaced.
+struct sigaction anciennes[NSIG];
+bool remplacees[NSIG];
+
+bool auPremierPlan() {
+    const pid_t groupe = tcgetpgrp(terminal);
+    return groupe > 0 && groupe == getpgrp();
 }
 
-void cesserDeSurveillerLanceur() {
-#if defined(__linux__)
-    static_cast<void>(prctl(PR_SET_PDEATHSIG, 0));
-#endif
-}
-
-// The process that started the wait has gone: this group is no job its shell
-// follows any more, and the shell may already hold the terminal.
 bool lanceurParti() {
     return lanceur != kSansLanceur && getppid() != lanceur;
 }
 
-// Continuing runs a handler, which interrupts the poll(2) the wait sleeps in.
-// A stop that comes just after the wait has looked at the foreground, and just
-// before it calls poll(2), is over before the poll starts, though: nothing
-// would interrupt it, and a wait continued in the background would sleep there
-// instead of stopping on its read. So every continue also writes a byte into
-// this pipe, which the poll watches with the terminal: it returns at once, and
-// the wait looks at the foreground again. Both ends are non-blocking; a full
-// pipe already wakes the poll. The pipe is open before the signal guard goes
-// up and closed after it comes down, so a handler never sees it change.
-int reveil[2] = {-1, -1};
-
-void ouvrirReveil() {
-    if (pipe(reveil) != 0) {
-        reveil[0] = reveil[1] = -1;
-        return;
-    }
-    for (const int bout : reveil) {
-        static_cast<void>(fcntl(bout, F_SETFD, FD_CLOEXEC));
-        static_cast<void>(fcntl(bout, F_SETFL, fcntl(bout, F_GETFL) | O_NONBLOCK));
-    }
+bool memesReglages(const termios &a, const termios &b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-void fermerReveil() {
-    for (int &bout : reveil) {
-        if (bout >= 0) {
-            close(bout);
+// Writes the terminal's settings with SIGTTOU let through: from the background
+// the kernel then stops the process (SIGTTOU) instead of writing over the
+// shell's settings. The wait's handler for that stop puts the user's settings
+// back first, also for a `kill -TTOU` that comes during the write.
+bool ecrire(const termios &reglages) {
+    sigset_t ttou;
+    sigset_t avant;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &ttou, &avant);
+    const bool ecrit = tcsetattr(terminal, TCSANOW, &reglages) == 0;
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    return ecrit;
+}
+
+// Puts the user's settings back if the one-key mode may be in force, from the
+// foreground; a stop during the write (the shell taking the terminal back)
+// interrupts it, and it is made again once continued. Once the launcher has
+// gone, also from the background: the kernel tells a group that has lost its
+// shell to end (SIGHUP) while one of its processes is stopped, and by then the
+// shell may hold the terminal. That write is made only if the terminal still
+// holds the one-key mode this process wrote: nobody has set anything since,
+// and what it holds is what the shell takes as its state when it reads it.
+// SIGTTOU is held wherever this is called (by the wait, and in every handler),
+// and so the kernel lets that write through. Called from signal handlers.
+void restaurer() {
+    while (modeEnVigueur != 0 && auPremierPlan()) {
+        if (ecrire(reglagesUtilisateur)) {
+            modeEnVigueur = 0;
+        } else if (errno != EINTR) {
+            break;
         }
-        bout = -1;
+    }
+    termios actuels{};
+    if (modeEnVigueur != 0 && lanceurParti() && tcgetattr(terminal, &actuels) == 0 &&
+        memesReglages(actuels, reglagesEcrits) &&
+        tcsetattr(terminal, TCSANOW, &reglagesUtilisateur) == 0) {
+        modeEnVigueur = 0;
     }
 }
 
-// Called from a signal handler.
-void reveiller() {
-    if (reveil[1] >= 0) {
-        const char octet = 0;
-        static_cast<void>(write(reveil[1], &octet, 1));
-    }
+struct sigaction action(void (*gestionnaire)(int), const sigset_t &masque) {
+    struct sigaction nouvelle {};
+    nouvelle.sa_handler = gestionnaire;
+    nouvelle.sa_mask = masque;
+    return nouvelle;
 }
 
-void viderReveil() {
-    char octets[64];
-    while (read(reveil[0], octets, sizeof octets) > 0) {
-    }
+// Takes the default action of `signal` from its own handler, where it is
+// held: an ending signal ends the process here, with the same wait status and
+// core dump. A stop returns once the process is continued, or at once where the
+// kernel discards it (a group whose shell has gone).
+void actionParDefaut(int signal) {
+    const struct sigaction parDefaut = action(SIG_DFL, tenus);
+    sigaction(signal, &parDefaut, nullptr);
+    sigset_t seul;
+    sigemptyset(&seul);
+    sigaddset(&seul, signal);
+    sigprocmask(SIG_UNBLOCK, &seul, nullptr);
+    static_cast<void>(std::raise(signal));
+    sigprocmask(SIG_BLOCK, &seul, nullptr);
 }
 
-// Before an ending signal or a stop. Once the launcher has gone, the settings
-// are put back even from the background: the kernel tells a group that has
-// lost its shell, while one of its processes is stopped, to end (SIGHUP), and
-// by then the shell holds the terminal again.
-void avantFinOuArret() {
+void surFin(int signal) {
+    restaurer();
+    actionParDefaut(signal);
+}
+
+// Stops for real with the default action, so that the shell sees the stop.
+// Once continued, the wait enters its mode again itself, if in the foreground.
+void surArret(int signal) {
+    const int erreur = errno;
+    restaurer();
+    actionParDefaut(signal);
+    const struct sigaction arret = action(surArret, arrets);
+    sigaction(signal, &arret, nullptr);
+    errno = erreur;
+}
+
+// Continuing only interrupts what the wait is doing (no SA_RESTART), so that it
+// looks at the foreground again: that also follows a stop no handler sees
+// (SIGSTOP).
+void surReprise(int /*signal*/) {}
+
+// The launcher has gone, possibly while this process sleeps in pselect(2),
+// which the system does not stop when the group leaves the foreground: the wait
+// ends here, leaving the next key and the user's settings to the shell, with
+// status 0 as after a key (everything was written before the wait).
+void surDepartLanceur(int /*signal*/) {
     if (lanceurParti()) {
-        modeTouche::restaurerApresAbandon();
-    } else {
-        modeTouche::restaurer();
-    }
-}
-
-void apresReprise() {
-    // Continued in the foreground: back to the one-key mode. In the background
-    // the terminal is left alone; the next read stops the process again.
-    if (enAttente != 0) {
-        static_cast<void>(modeTouche::entrer());
-    }
-    reveiller();
-}
-
-// The process that started the wait has gone, possibly while this one sleeps
-// in poll(2), which the system does not stop when the group leaves the
-// foreground: the wait ends here, leaving the next key and the user's
-// settings to the shell. The program then ends with status 0, as after a
-// key; it has written everything before the wait.
-void surDepartLanceur() {
-    if (enAttente != 0 && lanceurParti()) {
-        modeTouche::restaurerApresAbandon();
+        restaurer();
         _exit(0);
     }
 }
 
-// TIOCSTI puts bytes back in the terminal's input queue, as if typed: the
-// wait gives back that way the first code point after a character that does
-// not belong to its grapheme cluster. Linux 6.2 and later can forbid it to
-// unprivileged programs (dev.tty.legacy_tiocsti = 0); there, and where it is
-// not known to work, nothing is read after the character, so that nothing
-// typed behind it is lost.
-bool bytesRendusAuTerminal() {
-#if defined(__linux__) && defined(TIOCSTI)
-    const int reglage = open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
-    if (reglage < 0) {
-        // A kernel older than the setting always allows it.
-        return errno == ENOENT && access("/proc/sys/dev/tty", F_OK) == 0;
+void remplacer(int signal, const struct sigaction &nouvelle) {
+    if (sigaction(signal, &nouvelle, &anciennes[signal]) == 0) {
+        remplacees[signal] = true;
     }
-    char valeur = '0';
-    const bool permis = read(reglage, &valeur, 1) == 1 && valeur != '0';
-    close(reglage);
-    return permis;
-#else
-    return false;
-#endif
 }
 
-// The bytes of a key, read one at a time from the terminal so that a key
-// typed behind it stays there for the shell.
-//
-// The reads never sleep: the wait sleeps in poll(2), and only in the
-// foreground. The kernel checks whether the reader is in the foreground when a
-// read starts, not while it sleeps, so a read left waiting would take the next
-// key even after the shell has taken the terminal back. From the background
-// the read stops the process (SIGTTIN) until it is continued, or fails at once
-// for an orphaned group, before it takes anything; once continued, the
-// foreground is checked again.
-class OctetsDuTerminal final : public touche::SourceOctets {
-public:
-    explicit OctetsDuTerminal(int terminal)
-        : terminal_(terminal), peutRendre_(bytesRendusAuTerminal()) {
-        // The program's own open file, so no other process sees the flag.
-        static_cast<void>(fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK));
+// A signal that is ignored (nohup) or handled by someone else (a sanitizer's
+// fault handler) stays so.
+void remplacerSiParDefaut(int signal, const struct sigaction &nouvelle) {
+    struct sigaction actuelle {};
+    if (sigaction(signal, nullptr, &actuelle) == 0 && (actuelle.sa_flags & SA_SIGINFO) == 0 &&
+        actuelle.sa_handler == SIG_DFL) {
+        remplacer(signal, nouvelle);
     }
+}
 
-    bool peutRendre() const override {
-        return peutRendre_;
+// Every signal whose default action ends the process gets a handler that puts
+// the terminal back first, the real-time ones too. The faults (SIGSEGV and its
+// kind) are among them: a fault during the wait should not leave the user's
+// terminal raw either.
+constexpr int kSignauxFin[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
+};
+
+void installer() {
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+        sigaddset(&arrets, signal);
     }
+    const struct sigaction fin = action(surFin, tenus);
+    for (const int signal : kSignauxFin) {
+        remplacerSiParDefaut(signal, fin);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        remplacerSiParDefaut(signal, fin);
+    }
+    remplacerSiParDefaut(SIGTSTP, action(surArret, arrets));
+    // The kernel's guard against a background process must stop it, even where
+    // SIGTTIN and SIGTTOU were ignored, which would make a read fail and a
+    // write go through; and continuing, which happens whatever SIGCONT's
+    // action, must wake the wait even where SIGCONT was ignored.
+    remplacer(SIGTTIN, action(surArret, arrets));
+    remplacer(SIGTTOU, action(surArret, arrets));
+    remplacer(SIGCONT, action(surReprise, arrets));
+    remplacer(kSignalDepartLanceur, action(surDepartLanceur, tenus));
+}
 
-    void rendre(const std::string &octets) override {
-        for (const char octet : octets) {
-            static_cast<void>(ioctl(terminal_, TIOCSTI, &octet));
+void retirer() {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (remplacees[signal]) {
+            sigaction(signal, &anciennes[signal], nullptr);
+            remplacees[signal] = false;
         }
     }
+}
 
-    std::optional<unsigned char> premier() override {
-        for (;;) {
-            if (modeTouche::auPremierPlan()) {
-                const Attente attente = attendreOctet(-1);
-                if (attente == Attente::Echec) {
-                    return std::nullopt;
-                }
-                if (attente != Attente::Pret) {
-                    continue;
-                }
-            }
+// A read of one byte, the signals let through. It never sleeps: the wait
+// sleeps in pselect(2), and only in the foreground. The kernel checks whether
+// the reader is in the foreground when a read starts, not while it sleeps, so
+// a read left waiting would take the next key even after the shell has taken
+// the terminal back.
+ssize_t lireOctet(unsigned char &octet) {
+    sigprocmask(SIG_SETMASK, &ouverts, nullptr);
+    const ssize_t lus = read(terminal, &octet, 1);
+    sigprocmask(SIG_SETMASK, &tenus, nullptr);
+    return lus;
+}
+
+// Enters the one-key mode once this job is the terminal's foreground job. In
+// the background a read stops the process (SIGTTIN) until the shell gives the
+// job the terminal, as it does any terminal program; false if that will never
+// happen: an orphaned group, which the kernel does not stop (EIO), or a
+// terminal with no job control for this process.
+bool entrerAuPremierPlan() {
+    for (;;) {
+        if (!auPremierPlan()) {
             unsigned char octet = 0;
-            const ssize_t lus = read(terminal_, &octet, 1);
-            if (lus == 1) {
-                return octet;
+            if (lireOctet(octet) >= 0 || errno != EINTR) {
+                return false;
             }
-            // EAGAIN: another reader took the byte first.
-            if (lus == 0 || (errno != EINTR && errno != EAGAIN)) {
-                return std::nullopt;
+            continue;
+        }
+        if (modeEnVigueur == 0) {
+            // Checked again after the read: a group moved to the background in
+            // between would have read the shell's settings.
+            termios lus{};
+            if (tcgetattr(terminal, &lus) != 0) {
+                return false;
             }
+            if (!auPremierPlan()) {
+                continue;
+            }
+            reglagesUtilisateur = lus;
+            modeEnVigueur = 1;
+        }
+        // No line editing, no echo; Ctrl-C, Ctrl-Z, Ctrl-\ (ISIG), Ctrl-V,
+        // Ctrl-O (IEXTEN), Ctrl-S and Ctrl-Q (IXON) arrive as keys instead of
+        // acting on the terminal; all eight bits of a byte (ISTRIP); a read
+        // returns at the first byte, with no timer.
+        termios touche = reglagesUtilisateur;
+        touche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        touche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+        touche.c_cc[VMIN] = 1;
+        touche.c_cc[VTIME] = 0;
+        if (!ecrire(touche) && errno != EINTR) {
+            return false;
+        }
+        // A stop during the write put the user's settings back: again.
+        if (modeEnVigueur != 0 && tcgetattr(terminal, &reglagesEcrits) == 0) {
+            return true;
         }
     }
+}
 
-    std::optional<unsigned char> suivant(int delaiMs) override {
-        Attente attente = Attente::Interrompue;
-        while ((attente = attendreOctet(delaiMs)) == Attente::Interrompue ||
-               attente == Attente::Reprise) {
+// The next byte of the key, if it comes within `delaiMs` (-1: no limit), read
+// once pselect(2) has seen it; each signal that interrupts the wait has it
+// look at the foreground again. A byte another reader took first leaves the
+// read with EAGAIN, and the wait goes on.
+std::optional<unsigned char> octetDuTerminal(int delaiMs) {
+    for (;;) {
+        if (!entrerAuPremierPlan()) {
+            return std::nullopt;
         }
-        if (attente != Attente::Pret) {
+        fd_set lisibles;
+        FD_ZERO(&lisibles);
+        FD_SET(terminal, &lisibles);
+        timespec delai{delaiMs / 1000, (delaiMs % 1000) * 1000000L};
+        const int prets = pselect(terminal + 1, &lisibles, nullptr, nullptr,
+                                  delaiMs < 0 ? nullptr : &delai, &ouverts);
+        if (prets == 0 || (prets < 0 && errno != EINTR)) {
             return std::nullopt;
         }
         unsigned char octet = 0;
-        ssize_t lus = 0;
-        do {
-            lus = read(terminal_, &octet, 1);
-        } while (lus < 0 && errno == EINTR);
-        if (lus != 1) {
+        const ssize_t lus = prets > 0 ? lireOctet(octet) : -1;
+        if (lus == 1) {
+            return octet;
+        }
+        if (lus == 0 || (errno != EINTR && errno != EAGAIN)) {
             return std::nullopt;
         }
-        return octet;
     }
+}
 
-private:
-    // Pret: a byte can be read. Rien: none came in time. Interrompue: a signal
-    // was handled. Reprise: the process was continued (the pipe). Echec: the
-    // poll itself failed.
-    enum class Attente { Pret, Rien, Interrompue, Reprise, Echec };
+// Whether the job this program belongs to is one its session follows, started
+// by `parent`: a program that leads its own session (`xterm -e`, tmux, `ssh
+// -t`) has the terminal to itself; otherwise a shell of the session started it,
+// or a command the shell runs (a script).
+bool suiviParSaSession(pid_t parent) {
+    const pid_t session = getsid(0);
+    return session == getpid() || getsid(parent) == session;
+}
 
-    // Waits until a byte can be read, for at most `delaiMs` (-1: no limit).
-    Attente attendreOctet(int delaiMs) const {
-        pollfd attentes[] = {{terminal_, POLLIN, 0}, {reveil[0], POLLIN, 0}};
-        const int prets = poll(attentes, 2, delaiMs);
-        if (prets < 0) {
-            return errno == EINTR ? Attente::Interrompue : Attente::Echec;
-        }
-        if (attentes[0].revents != 0) {
-            return Attente::Pret;
-        }
-        if (attentes[1].revents != 0) {
-            viderReveil();
-            return Attente::Reprise;
-        }
-        return Attente::Rien;
-    }
-
-    int terminal_;
-    bool peutRendre_;
-};
-
-// Enters the one-key mode once this job has the terminal: in the background it
-// stops until the shell gives the job the terminal, as a terminal program
-// does. False if that can never happen. `masqueAttente` is the signal mask to
-// stop with.
-bool entrerAuPremierPlan(const sigset_t &masqueAttente) {
-    for (;;) {
-        if (modeTouche::entrer()) {
-            return true;
-        }
-        // tcdrain changes nothing, but from the background the kernel answers
-        // it with SIGTTOU.
-        sigset_t tenus;
-        sigprocmask(SIG_SETMASK, &masqueAttente, &tenus);
-        const int resultat = tcdrain(modeTouche::terminal());
-        const int erreur = errno;
-        sigprocmask(SIG_SETMASK, &tenus, nullptr);
-        // Not stopped, yet not in the foreground: an orphaned process group
-        // (EIO), or a terminal without a foreground group. It will never be
-        // given the terminal: there is no console to read from.
-        if ((resultat != 0 && erreur != EINTR) || (resultat == 0 && !modeTouche::auPremierPlan())) {
-            return false;
-        }
-    }
+void surveillerLanceur(int signal) {
+#if defined(__linux__)
+    static_cast<void>(prctl(PR_SET_PDEATHSIG, signal));
+#else
+    static_cast<void>(signal);
+#endif
 }
 
 } // namespace
 
 void attendreTouche() {
-    if (!modeTouche::ouvrirTerminal()) {
-        // No controlling terminal (a service, a CI job, setsid): no console to read.
+    terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    // No controlling terminal (a service, a CI job, setsid): no console to read.
+    // (One past what pselect(2) watches cannot be waited on either.)
+    if (terminal < 0 || terminal >= FD_SETSIZE) {
+        if (terminal >= 0) {
+            close(terminal);
+        }
         return;
     }
-    // Stop, continue and the launcher's end are held off while this flow
-    // changes the state their handlers use, and let through while it waits.
-    sigset_t pauses;
-    sigset_t masque;
-    sigemptyset(&pauses);
-    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, kSignalDepartLanceur}) {
-        sigaddset(&pauses, signal);
+    sigset_t avant;
+    sigfillset(&tenus);
+    sigprocmask(SIG_SETMASK, &tenus, &avant);
+    ouverts = avant;
+    sigdelset(&ouverts, SIGTTIN);
+    sigdelset(&ouverts, SIGTTOU);
+    installer();
+    surveillerLanceur(kSignalDepartLanceur);
+    // Asked for the signal first: a launcher that ended before that sends none.
+    const pid_t parent = getppid();
+    if (suiviParSaSession(parent)) {
+        lanceur = parent;
+        touche::lireTouche(octetDuTerminal);
     }
-    sigprocmask(SIG_BLOCK, &pauses, &masque);
-    ouvrirReveil();
-    garde::installer({avantFinOuArret, apresReprise, surDepartLanceur, kSignalDepartLanceur});
-    surveillerLanceur();
-    enAttente = 1;
-
-    // Checked after asking for the signal: a launcher that ended before it
-    // sends none.
-    if (lanceurPresent()) {
-        lanceur = getppid();
-    }
-    if (lanceur != kSansLanceur && entrerAuPremierPlan(masque)) {
-        sigprocmask(SIG_SETMASK, &masque, nullptr);
-        OctetsDuTerminal source(modeTouche::terminal());
-        static_cast<void>(touche::lireTouche(source));
-        sigprocmask(SIG_BLOCK, &pauses, nullptr);
-    }
-    enAttente = 0;
+    restaurer();
     lanceur = kSansLanceur;
-    modeTouche::restaurer();
-    modeTouche::oublierReglages();
-    cesserDeSurveillerLanceur();
-    garde::retirer();
-    fermerReveil();
-    sigprocmask(SIG_SETMASK, &masque, nullptr);
-    modeTouche::fermerTerminal();
+    surveillerLanceur(0);
+    retirer();
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    close(terminal);
+    terminal = -1;
 }
