@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 void preparerSortie() {
@@ -59,11 +60,13 @@ volatile std::sig_atomic_t lanceur = kSansLanceur;
 // change of the window's size sends it too, which the wait ignores.
 constexpr int kSignalDepartLanceur = SIGWINCH;
 
-// Every signal held; the caller's mask less SIGTTIN and SIGTTOU, while the wait
-// talks to the terminal, so that the kernel stops a read or a write of the
-// settings from the background instead of failing it or letting it through;
-// SIGTTOU alone; and stops and continuing, which hold each other only, so that
-// an ending signal still ends a process stopped again inside a handler.
+// Every signal held but the faults: the kernel delivers a fault it raises at
+// once, and ends the process without its handler if the signal is blocked.
+// Then the caller's mask less SIGTTIN and SIGTTOU, while the wait talks to the
+// terminal, so that the kernel stops a read or a write of the settings from the
+// background instead of failing it or letting it through; SIGTTOU alone; and
+// stops and continuing, which hold each other only, so that an ending signal
+// still ends a process stopped again inside a handler.
 sigset_t tenus;
 sigset_t ouverts;
 sigset_t ttou;
@@ -340,6 +343,9 @@ void attendreTouche() {
     }
     sigset_t avant;
     sigfillset(&tenus);
+    for (const int faute : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) {
+        sigdelset(&tenus, faute);
+    }
     sigprocmask(SIG_SETMASK, &tenus, &avant);
     ouverts = avant;
     sigdelset(&ouverts, SIGTTIN);

@@ -98,6 +98,8 @@ Etape finScript(int signal) {
 // SIGTTOU; qemu-user emulates the mask and leaves the host's SIGTTOU
 // unblocked, so the kernel refuses the write (EIO).
 constexpr const char *kQemuSansMasque = "qemu-user does not block signals in the kernel";
+// qemu-user does not pass PR_SET_CHILD_SUBREAPER on to the host kernel.
+constexpr const char *kQemuSansSousReaper = "qemu-user makes no subreaper";
 
 enum class Script {
     Attend,        // until the shell ends it
@@ -141,6 +143,7 @@ struct Scenario {
     Scenario recueilliParUnSousReaper() const {
         Scenario s = *this;
         s.recueilli = true;
+        s.pasSousQemu = kQemuSansSousReaper;
         return s;
     }
 };
