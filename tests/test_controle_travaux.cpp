@@ -865,6 +865,15 @@ const std::vector<Scenario> kScenarios = {
               voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
         .avec(VECTEUR_DEMO_INJECTION_ATTENTE),
 #endif
+#if defined(VECTEUR_DEMO_INJECTION_LECTURE)
+    // The shell takes the terminal back and sets its own mode as the wait
+    // reads the user's settings: the wait must stop on its read, and save the
+    // user's settings once it is given the terminal.
+    Scenario{"the shell takes the terminal back as the wait reads the settings (injected)",
+             {faire(A::LancerSeulement), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+              voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_LECTURE),
+#endif
 #if defined(VECTEUR_DEMO_INJECTION_LECTEUR)
     // Another reader of the terminal takes the key between the wait's sleep
     // and its read: the wait must neither end nor sleep in its read, where it
