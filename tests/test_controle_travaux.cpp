@@ -65,8 +65,10 @@ enum class Action {
     // The same, when the demo and the shell may both be writing the settings
     // at that moment: only whether the demo ended.
     FinDemo,
-    Reste,         // what the terminal holds for the shell to read
-    AttendreRepos, // wait until the demo has taken its signals and sleeps again
+    Reste, // what the terminal holds for the shell to read
+    // Wait until the demo has taken its signals, and any byte typed since the
+    // last Taper has been read, and sleeps again.
+    AttendreRepos,
 };
 
 // One step of a scenario: what the shell does, and what it then observes, if
@@ -424,8 +426,20 @@ private:
         return true;
     }
 
-    std::string attendreRepos() const {
-        const bool auRepos = sousDelai([this] { return demoAuRepos(); });
+    // The bytes the demo has read so far (rchar: from any file, the terminal
+    // alone once the program has started), -1 if unknown.
+    long octetsLusParDemo() const {
+        const std::string io = processus::contenuFichier("/proc/" + std::to_string(demo_) + "/io");
+        const auto pos = io.find("rchar:");
+        return pos == std::string::npos ? -1 : std::strtol(io.c_str() + pos + 6, nullptr, 10);
+    }
+
+    std::string attendreRepos() {
+        const bool auRepos = sousDelai([this] {
+            return demoAuRepos() &&
+                   (octetsLusAvantFrappe_ < 0 || octetsLusParDemo() > octetsLusAvantFrappe_);
+        });
+        octetsLusAvantFrappe_ = -1;
         return (auRepos ? "" : "demo never at rest, ") + reglages();
     }
 
@@ -553,6 +567,7 @@ private:
             kill(-job_, SIGCONT);
             return {};
         case Action::Taper:
+            octetsLusAvantFrappe_ = octetsLusParDemo();
             if (write(maitre_, etape.texte.data(), etape.texte.size()) !=
                 static_cast<ssize_t>(etape.texte.size())) {
                 return "the terminal took not all that was typed";
@@ -614,6 +629,7 @@ private:
     pid_t job_ = -1;
     pid_t demo_ = -1;
     int ordreScript_ = -1;
+    long octetsLusAvantFrappe_ = -1;
     termios normaux_{};
     termios editeur_{};
 };
