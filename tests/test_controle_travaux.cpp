@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -901,6 +902,11 @@ const std::vector<Scenario> kScenarios = {
         .avec(VECTEUR_DEMO_INJECTION_LECTEUR),
 #endif
 };
+
+// How a failure and the test list show a scenario: by its name.
+void PrintTo(const Scenario &scenario, std::ostream *flux) {
+    *flux << scenario.nom;
+}
 
 // Each scenario is a test of its own, so that one failure hides no other.
 class ControleDesTravaux : public testing::TestWithParam<Scenario> {};

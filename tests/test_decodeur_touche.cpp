@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,11 @@ const std::vector<Cas> kCas = {
      0,
      "~"},
 };
+
+// How a failure and the test list show a row: by its name.
+void PrintTo(const Cas &cas, std::ostream *flux) {
+    *flux << cas.nom;
+}
 
 // Each row reported on its own, with its name.
 class DecodeurTouche : public testing::TestWithParam<Cas> {};
