@@ -1,16 +1,11 @@
 // The console of the demonstration on POSIX terminals. The key is read from the
-// controlling terminal, not from standard input, so that redirections do not
-// change the wait, in a one-key mode; whatever ends the wait, a key or a
-// signal, puts the user's own settings back.
-//
-// The terminal belongs to the shell's foreground job: the wait writes its
-// settings only while its process group is that job, and in the background it
-// stops as any terminal program does (SIGTTIN) until the shell brings it back.
-// The one exception is a group whose shell has gone (restaurer).
-//
-// This file holds all the state the signal handlers use. The wait holds every
-// signal while it changes that state, and lets them through only while it
-// talks to the terminal, so a handler never sees that state half made.
+// controlling terminal, whatever the redirections, in a one-key mode; whatever
+// ends the wait, a key or a signal, puts the user's settings back. The wait
+// writes the settings only while its group is the foreground job (but see
+// restaurer), and in the background stops (SIGTTIN) as terminal programs do.
+// This file holds all the state the signal handlers use: the wait holds the
+// signals while it changes that state, and lets them through only while it
+// talks to the terminal.
 #include "console.h"
 #include "decodeur_touche.h"
 
@@ -40,19 +35,17 @@ namespace {
 int terminal = -1;
 
 // Set from just before the wait writes its one-key mode until the user's
-// settings are back. Meanwhile `reglagesUtilisateur` holds them, and
-// `reglagesEcrits` the one-key mode as the terminal holds it (a driver may
-// normalise what it is given); cleared, the user's settings are read afresh
-// at the next entry, since the user may change them while the job is stopped.
+// settings, `reglagesUtilisateur`, are back; `reglagesEcrits` is the mode as the
+// terminal holds it. Once cleared, the next entry reads the user's settings
+// afresh: they may change while the job is stopped.
 volatile std::sig_atomic_t modeEnVigueur = 0;
 termios reglagesUtilisateur;
 termios reglagesEcrits;
 
-// The launcher: the process that started this one, its parent when the wait
-// began, if its job was then one that its session follows; kSansLanceur
-// otherwise. Once the launcher has gone, this process has been adopted by one
-// outside the session (init, a subreaper): its group is no job a shell waits
-// for, the shell takes the terminal back, and the keys typed next are its own.
+// The launcher: this process's parent when the wait began, if its job was one
+// its session follows; kSansLanceur otherwise. Once it has gone, this process
+// belongs to one outside the session (init, a subreaper), its group is no job
+// a shell waits for, and the shell takes the terminal and the next keys back.
 constexpr int kSansLanceur = -1;
 volatile std::sig_atomic_t lanceur = kSansLanceur;
 
@@ -60,13 +53,12 @@ volatile std::sig_atomic_t lanceur = kSansLanceur;
 // change of the window's size sends it too, which the wait ignores.
 constexpr int kSignalDepartLanceur = SIGWINCH;
 
-// Every signal held but the faults: the kernel delivers a fault it raises at
-// once, and ends the process without its handler if the signal is blocked.
-// Then the caller's mask less SIGTTIN and SIGTTOU, while the wait talks to the
-// terminal, so that the kernel stops a read or a write of the settings from the
-// background instead of failing it or letting it through; SIGTTOU alone; and
-// stops and continuing, which hold each other only, so that an ending signal
-// still ends a process stopped again inside a handler.
+// Every signal held but the faults, which the kernel delivers at once and, if
+// blocked, without the handler. The caller's mask less SIGTTIN and SIGTTOU, so
+// that the kernel stops a read or a write of the settings from the background
+// rather than failing it or letting it through. SIGTTOU alone. Stops and
+// continuing, which hold only each other, so that an ending signal still ends
+// a process stopped again inside a handler.
 sigset_t tenus;
 sigset_t ouverts;
 sigset_t ttou;
@@ -85,10 +77,9 @@ bool lanceurParti() {
     return lanceur != kSansLanceur && getppid() != lanceur;
 }
 
-// Writes the terminal's settings with SIGTTOU let through: from the background
-// the kernel then stops the process instead of writing over the shell's
-// settings. The wait's handler for that stop puts the user's settings back
-// first, also for a `kill -TTOU` that comes during the write.
+// Writes the settings with SIGTTOU let through: from the background the kernel
+// then stops the process (its handler puts the user's settings back first)
+// rather than write over the shell's.
 bool ecrire(const termios &reglages) {
     sigset_t avant;
     sigprocmask(SIG_UNBLOCK, &ttou, &avant);
@@ -98,14 +89,12 @@ bool ecrire(const termios &reglages) {
 }
 
 // Puts the user's settings back if the one-key mode may be in force, from the
-// foreground; a stop (the shell taking the terminal back) interrupts the write,
-// which is made again once continued. Once the launcher has gone, also from the
-// background: the kernel tells a group that has lost its shell to end (SIGHUP)
-// while one of its processes is stopped, and the shell may hold the terminal by
-// then. That write is made only if the terminal still holds the one-key mode
-// this process wrote: nobody has set anything since, and what it holds is what
-// the shell takes as its state when it reads it. SIGTTOU is held wherever this
-// is called, by the wait and in every handler, so the kernel lets it through.
+// foreground, again after a stop interrupts the write. Once the launcher has
+// gone, also from the background (the kernel tells a stopped group that has
+// lost its shell to end, SIGHUP, when the shell may hold the terminal), if the
+// terminal still holds this process's one-key mode: nobody has set anything
+// since, and the shell takes what it holds as its own state. SIGTTOU is held
+// wherever this is called, so the kernel lets that write through.
 void restaurer() {
     while (modeEnVigueur != 0 && auPremierPlan()) {
         if (ecrire(reglagesUtilisateur)) {
@@ -124,10 +113,9 @@ void restaurer() {
     }
 }
 
-// Takes the default action of `signal` from its own handler, where it is held:
-// an ending signal ends the process here, with its own wait status and core
-// dump. A stop returns once continued, or at once where the kernel discards it
-// (a group whose shell has gone), with the wait's handler back for the next.
+// Takes the default action of `signal` from its handler: an ending signal ends
+// the process here (same wait status, core dump); a stop returns once continued
+// or discarded (an orphaned group), with the wait's handler back for the next.
 void actionParDefaut(int signal) {
     struct sigaction parDefaut {};
     parDefaut.sa_handler = SIG_DFL;
@@ -160,10 +148,9 @@ void surArret(int signal) {
 // looks at the foreground again, also after a stop no handler sees (SIGSTOP).
 void surReprise(int /*signal*/) {}
 
-// The launcher has gone, maybe while this process sleeps in pselect(2), which
-// the system does not stop when the group leaves the foreground: the wait ends,
-// leaving the next key and the user's settings to the shell, with status 0 as
-// after a key (everything was written before the wait).
+// The launcher has gone, maybe while the wait sleeps in pselect(2), which is not
+// stopped when the group leaves the foreground: the wait ends, leaves the next
+// key and the user's settings to the shell, and exits 0 as after a key.
 void surDepartLanceur(int /*signal*/) {
     if (lanceurParti()) {
         restaurer();
@@ -246,11 +233,9 @@ void retirer() {
     }
 }
 
-// Reads one byte, the signals let through. The read never sleeps: the wait
-// sleeps in pselect(2), and only in the foreground. The kernel checks whether
-// the reader is in the foreground when a read starts, not while it sleeps, so
-// a read left waiting would take the next key even once the shell has the
-// terminal back.
+// Reads one byte, the signals let through, without sleeping: the kernel checks
+// the foreground when a read starts, not while it sleeps, so a sleeping read
+// would take the next key even once the shell has the terminal back.
 ssize_t lireOctet(unsigned char &octet) {
     sigprocmask(SIG_SETMASK, &ouverts, nullptr);
     const ssize_t lus = read(terminal, &octet, 1);
@@ -303,10 +288,9 @@ bool entrerAuPremierPlan() {
     }
 }
 
-// The next byte of the key, if it comes within `delaiMs` (-1: no limit), read
-// once pselect(2) has seen it. Every signal has the wait look at the
-// foreground again. A byte that another reader took first leaves the read
-// with EAGAIN, and the wait goes on.
+// The next byte of the key within `delaiMs` (-1: no limit), read once pselect(2)
+// has seen it; after every signal the wait looks at the foreground again. A
+// byte another reader took first leaves the read with EAGAIN: the wait goes on.
 std::optional<unsigned char> octetDuTerminal(int delaiMs) {
     for (;;) {
         if (!entrerAuPremierPlan()) {
