@@ -20,37 +20,38 @@
 // on it.
 //
 // The operations are inline, so that an optimiser sees them at every call;
-// vecteur.cpp holds the display and the zero below. They stay exact whatever
-// the options of the file that includes this header, and of any function they
-// are inlined into (link-time optimisation included), in any order: there is
-// one definition, which needs no option and no definition from the build.
+// vecteur.cpp holds the display and the opaque zero below, so a program needs
+// both files (or the library). There is one definition for every build: it
+// needs no option, and stays exact whatever the options of the file that
+// includes this header and of any function it is inlined into (link-time
+// optimisation included), in any order on the command line.
 //
-// How, by compiler (an "opaque zero" is an unsigned in vecteur.cpp, 0, that no
-// optimiser can know: a value OR-ed with it keeps its bits, but the compiler no
-// longer knows how it was computed nor what it is, so it cannot fuse a product
-// into a sum, reorder sums, nor fold a sum with a known zero; the OR is one
-// instruction, and loops still vectorise):
+//   compiler, options           | products, sums' terms,   | comparisons
+//                               | scalar product's result  |
+//   ----------------------------+--------------------------+---------------------------
+//   g++, clang, any accepted    | OR-ed with the opaque    | IEEE (clang: precise mode
+//   options                     | zero                     | for the class, see below)
+//   MSVC (/fp:precise, default) | plain: no contraction    | IEEE
+//   a constant expression       | plain: the compiler rounds each step itself
+//   -ffast-math, -Ofast,        | refused below, saying what to change
+//   -ffinite-math-only, x87,    |
+//   g++ -funsafe-math-opt...    |
 //
-//   | compiler          | products, constructor's components | sums          | scalar result |
-//   |-------------------|------------------------------------|---------------|---------------|
-//   | g++               | OR-ed with the opaque zero         | both terms too| OR-ed too     |
-//   | clang             | OR-ed with the opaque zero         | plain         | plain         |
-//   | MSVC, others      | plain (/fp:precise: no contraction)| plain         | plain         |
-//   | constant evaluation: the compiler itself rounds each step, whatever the options |
+// The opaque zero is an unsigned in vecteur.cpp, 0, set at start-up by an asm
+// statement, so that no optimiser, not even at link time, can know its value.
+// A float OR-ed with it keeps its bits, but the compiler no longer knows how it
+// was computed nor what it is:
+//  - a product cannot be fused into the next sum or difference (a multiply-add
+//    rounds once), whatever -ffp-contract, -march or target("fma") says;
+//  - the terms of a sum cannot be reordered with other sums, nor a known zero
+//    be folded away under -fno-signed-zeros (a Vecteur built in a constant
+//    expression has known components: -0 + +0 would stay -0);
+//  - the scalar product's result cannot be merged into the caller's own sum.
+// The OR is one instruction, on the vector registers in vectorised loops,
+// which it does not stop (an empty asm statement would). With clang the class
+// is also compiled in its precise floating-point mode, so that its
+// comparisons keep NaN under -fno-honor-nans, which clang shows in no macro.
 //
-//  - The constructor's components: a caller's product given to the
-//    constructor must not be fused into the type's sum (a target("fma")
-//    function contracts whatever its file's options).
-//  - g++ has no way to keep reordering and unsigned-zero options out of an
-//    inlined function, so each sum's terms are opaque (a zero of a Vecteur
-//    built in a constant expression cannot be folded away, nor a chain of
-//    sums be reordered), and so is the scalar product's result (the caller's
-//    own sum cannot take it apart).
-//  - clang: the class is compiled in its precise floating-point mode, whatever
-//    the file's options, so its sums and comparisons are IEEE ones; but its
-//    back end fuses any product under -ffp-contract=fast, hence the OR there.
-//
-// What no source can undo is refused below, each time saying what to change.
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
 
@@ -77,11 +78,6 @@
 #else
 #define VECTEUR_ZERO_OPAQUE 0
 #endif
-#if defined(__GNUC__) && !defined(__clang__)
-#define VECTEUR_SOMMES_OPAQUES 1
-#else
-#define VECTEUR_SOMMES_OPAQUES 0
-#endif
 
 #if defined(__clang__)
 #pragma float_control(precise, on, push)
@@ -90,19 +86,19 @@
 
 class Vecteur {
 public:
-    constexpr Vecteur(float x, float y, float z) : x(opaque(x)), y(opaque(y)), z(opaque(z)) {}
+    constexpr Vecteur(float x, float y, float z) : x(x), y(y), z(z) {}
 
     constexpr Vecteur operator+(Vecteur a) const {
-        return {Arrondies{}, somme(x, a.x), somme(y, a.y), somme(z, a.z)};
+        return {somme(x, a.x), somme(y, a.y), somme(z, a.z)};
     }
     constexpr double produitScalaire(Vecteur a) const {
         float p = produit(x, a.x);
         p = somme(p, produit(y, a.y));
         p = somme(p, produit(z, a.z));
-        return static_cast<double>(VECTEUR_SOMMES_OPAQUES ? opaque(p) : p);
+        return static_cast<double>(opaque(p));
     }
     constexpr Vecteur produitVectoriel(Vecteur a) const {
-        return {Arrondies{}, produit(a.y, z) - produit(y, a.z), produit(x, a.z) - produit(a.x, z),
+        return {produit(a.y, z) - produit(y, a.z), produit(x, a.z) - produit(a.x, z),
                 produit(a.x, y) - produit(x, a.y)};
     }
     constexpr bool operator==(Vecteur a) const {
@@ -114,15 +110,16 @@ public:
     void afficher() const;
 
 private:
-    // Built from results already rounded: no opaque zero again.
-    struct Arrondies {};
-    constexpr Vecteur(Arrondies, float x, float y, float z) : x(x), y(y), z(z) {}
-
+    // The terms of a sum are opaque, so that no option folds x + 0 into x (a
+    // Vecteur built in a constant expression has known components) or
+    // reorders a chain of sums; so is each product, so that no option fuses
+    // it into a multiply-add, and the scalar product's result, so that the
+    // caller's own sums cannot take it apart.
     static constexpr float produit(float a, float b) {
         return opaque(a * b);
     }
     static constexpr float somme(float a, float b) {
-        return VECTEUR_SOMMES_OPAQUES ? opaque(a) + opaque(b) : a + b;
+        return opaque(a) + opaque(b);
     }
     // v, its bits OR-ed with the opaque zero (see the top of this file).
     static constexpr float opaque(float v) {
@@ -147,6 +144,5 @@ private:
 #endif
 
 #undef VECTEUR_ZERO_OPAQUE
-#undef VECTEUR_SOMMES_OPAQUES
 
 #endif

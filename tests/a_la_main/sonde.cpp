@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -282,6 +283,14 @@ const CasOptions casOptions[] = {
          return bitsDe(o[41]);
      },
      0x1p24F},
+    // A NaN is equal to nothing, itself included, whatever clang's
+    // -fno-honor-nans says (it shows in no macro).
+    {"a NaN compared with itself",
+     [] {
+         const Vecteur v = vecteur(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+         return bitsDe(v == v ? 1.0F : 0.0F, v != v ? 0.0F : 1.0F, 0.0F);
+     },
+     0.0F},
     // Flush-to-zero start-up code would give 0.
     {"subnormal sum",
      [] {
