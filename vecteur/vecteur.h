@@ -20,36 +20,44 @@
 // on it.
 //
 // The operations are inline, so that an optimiser sees them at every call;
-// vecteur.cpp holds the display and the opaque zero below, so a program needs
-// both files (or the library). There is one definition for every build: it
-// needs no option, and stays exact whatever the options of the file that
+// vecteur.cpp holds the display and the two opaque zeros below, so a program
+// needs both files (or the library). There is one definition for every build:
+// it needs no option, and stays exact whatever the options of the file that
 // includes this header and of any function it is inlined into (link-time
 // optimisation included), in any order on the command line.
 //
-//   compiler, options           | products, sums' terms,   | comparisons
-//                               | scalar product's result  |
-//   ----------------------------+--------------------------+---------------------------
-//   g++, clang, any accepted    | OR-ed with the opaque    | IEEE (clang: precise mode
-//   options                     | zero                     | for the class, see below)
-//   MSVC (/fp:precise, default) | plain: no contraction    | IEEE
-//   a constant expression       | plain: the compiler rounds each step itself
-//   -ffast-math, -Ofast,        | refused below, saying what to change
-//   -ffinite-math-only, x87,    |
-//   g++ -funsafe-math-opt...    |
+//   compiler, options        | arithmetic                      | comparisons
+//   -------------------------+---------------------------------+-------------------------
+//   g++, clang: any option   | each value below OR-ed with an  | IEEE; clang: the class
+//   the header accepts       | opaque zero                     | in precise mode (below)
+//   MSVC, /fp:precise        | plain (it does not contract)    | IEEE
+//   a constant expression    | plain: the compiler rounds each step itself
+//   -ffast-math, -Ofast,     | refused below, saying what to change
+//   -ffinite-math-only, x87, |
+//   g++'s -funsafe-math-...  |
 //
-// The opaque zero is an unsigned in vecteur.cpp, 0, set at start-up by an asm
+// An opaque zero is an unsigned in vecteur.cpp, 0, set at start-up by an asm
 // statement, so that no optimiser, not even at link time, can know its value.
-// A float OR-ed with it keeps its bits, but the compiler no longer knows how it
-// was computed nor what it is:
-//  - a product cannot be fused into the next sum or difference (a multiply-add
-//    rounds once), whatever -ffp-contract, -march or target("fma") says;
-//  - the terms of a sum cannot be reordered with other sums, nor a known zero
-//    be folded away under -fno-signed-zeros (a Vecteur built in a constant
-//    expression has known components: -0 + +0 would stay -0);
-//  - the scalar product's result cannot be merged into the caller's own sum.
+// A float OR-ed with it keeps its bits, but the compiler no longer knows how
+// it was computed nor what it is. What is OR-ed, and what that prevents:
+//  - each product, before it is used: it cannot be fused into the next sum or
+//    difference (a multiply-add rounds once), whatever -ffp-contract, -march
+//    or a target("fma") function says;
+//  - each component a Vecteur is built from: a caller's product given to the
+//    constructor cannot be fused into the type's sum either;
+//  - each sum and difference, before it leaves the operation: it cannot be
+//    reordered with the caller's sums nor with the next operation's
+//    (-fassociative-math), and the scalar product's result cannot be merged
+//    into the caller's own sum;
+//  - a term of a sum whose value the optimiser knows (a component of a
+//    Vecteur built in a constant expression): under -fno-signed-zeros,
+//    x + 0 cannot be folded into x (-0 + +0 would stay -0); elsewhere this
+//    costs nothing.
 // The OR is one instruction, on the vector registers in vectorised loops,
-// which it does not stop (an empty asm statement would). With clang the class
-// is also compiled in its precise floating-point mode, so that its
+// which it does not stop (an empty asm statement would). Results use a zero of
+// their own: what a caller's test of a result may teach the optimiser about
+// that zero teaches it nothing about the other. With clang the class is also
+// compiled in its precise floating-point mode, so that on x86-64 its
 // comparisons keep NaN under -fno-honor-nans, which clang shows in no macro.
 //
 #ifndef VECTEUR_VECTEUR_H
@@ -86,20 +94,22 @@
 
 class Vecteur {
 public:
-    constexpr Vecteur(float x, float y, float z) : x(x), y(y), z(z) {}
+    constexpr Vecteur(float x, float y, float z)
+        : x(opaque(x, zeroInterne)), y(opaque(y, zeroInterne)), z(opaque(z, zeroInterne)) {}
 
     constexpr Vecteur operator+(Vecteur a) const {
-        return {somme(x, a.x), somme(y, a.y), somme(z, a.z)};
+        return {Resultats{}, somme(x, a.x), somme(y, a.y), somme(z, a.z)};
     }
     constexpr double produitScalaire(Vecteur a) const {
         float p = produit(x, a.x);
         p = somme(p, produit(y, a.y));
         p = somme(p, produit(z, a.z));
-        return static_cast<double>(opaque(p));
+        return static_cast<double>(p);
     }
     constexpr Vecteur produitVectoriel(Vecteur a) const {
-        return {produit(a.y, z) - produit(y, a.z), produit(x, a.z) - produit(a.x, z),
-                produit(a.x, y) - produit(x, a.y)};
+        return {Resultats{}, difference(produit(a.y, z), produit(y, a.z)),
+                difference(produit(x, a.z), produit(a.x, z)),
+                difference(produit(a.x, y), produit(x, a.y))};
     }
     constexpr bool operator==(Vecteur a) const {
         return x == a.x && y == a.y && z == a.z;
@@ -110,28 +120,40 @@ public:
     void afficher() const;
 
 private:
-    // The terms of a sum are opaque, so that no option folds x + 0 into x (a
-    // Vecteur built in a constant expression has known components) or
-    // reorders a chain of sums; so is each product, so that no option fuses
-    // it into a multiply-add, and the scalar product's result, so that the
-    // caller's own sums cannot take it apart.
+    // A Vecteur made of results, already opaque.
+    struct Resultats {};
+    constexpr Vecteur(Resultats, float x, float y, float z) : x(x), y(y), z(z) {}
+
+    // The values the top of this file lists, each through opaque().
     static constexpr float produit(float a, float b) {
-        return opaque(a * b);
+        return opaque(a * b, zeroInterne);
     }
     static constexpr float somme(float a, float b) {
-        return opaque(a) + opaque(b);
+        return opaque(terme(a) + terme(b), zeroResultats);
     }
-    // v, its bits OR-ed with the opaque zero (see the top of this file).
-    static constexpr float opaque(float v) {
+    static constexpr float difference(float a, float b) {
+        return opaque(a - b, zeroResultats);
+    }
+    static constexpr float terme(float v) {
+#if VECTEUR_ZERO_OPAQUE
+        return __builtin_constant_p(v) ? opaque(v, zeroInterne) : v;
+#else
+        return v;
+#endif
+    }
+    // v, its bits OR-ed with an opaque zero (see the top of this file).
+    static constexpr float opaque(float v, const unsigned &zero) {
 #if VECTEUR_ZERO_OPAQUE
         if (!__builtin_is_constant_evaluated()) {
-            return __builtin_bit_cast(float, __builtin_bit_cast(unsigned, v) | zeroOpaque);
+            return __builtin_bit_cast(float, __builtin_bit_cast(unsigned, v) | zero);
         }
 #endif
+        static_cast<void>(zero);
         return v;
     }
 #if VECTEUR_ZERO_OPAQUE
-    static unsigned zeroOpaque;
+    static unsigned zeroInterne;
+    static unsigned zeroResultats;
 #endif
 
     float x;
