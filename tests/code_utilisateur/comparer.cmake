@@ -19,6 +19,6 @@ if(NOT avec STREQUAL sans)
     message(FATAL_ERROR "The same code compiles to other instructions in a target that links "
                         "vecteur::vecteur: compare ${AVEC}.s with ${SANS}.s")
 endif()
-string(REGEX MATCHALL "\n[^\n]*:\t" lignes "${avec}")
+string(REGEX MATCHALL "\n *[0-9a-f]+:[ \t]" lignes "${avec}")
 list(LENGTH lignes n)
 message("the same ${n} instructions with and without vecteur::vecteur")
