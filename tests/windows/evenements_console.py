@@ -1,6 +1,7 @@
-"""Sends the Windows demo console control events under Wine, through the
-launcher's "evenements" mode, and checks for each case of a table how the
-program ends, what it wrote and the console input mode it leaves behind.
+"""Sends the Windows demo console control events and keys under Wine, through
+the launcher's "evenements" mode, and checks for each case of a table how the
+program ends, what it wrote, the console input mode it leaves behind and what
+it leaves in the console's input for the next program.
 
 usage: evenements_console.py FIXTURE LANCEUR PROGRAM WINE [WINE ARGUMENTS...]
 
@@ -19,25 +20,73 @@ import time
 
 CTRL_C, CTRL_BREAK, CLOSE, LOGOFF, SHUTDOWN = 0, 1, 2, 5, 6
 
-# What the report must say after each event or key. Ctrl+C and Ctrl+Break end
-# the program with status 0, at once during the wait, and after all its lines
-# while it is writing them. Closing the console, logging off and shutting down
-# are left to the default action, which ends the program with whatever status
-# the system gives. Every case must leave the console input mode as it was.
+# What the report must say after each step. Ctrl+C and Ctrl+Break end the
+# program with status 0, at once during the wait, and after all its lines
+# before it (at the start too, in a process started suspended). Closing the
+# console, logging off and shutting down end it with the status Windows gives
+# then, STATUS_CONTROL_C_EXIT. TerminateProcess gives the status taskkill /F
+# gives.
 FIN = r"exit status 0"
-ARRET_SYSTEME = r"exit status \d+"
+ARRET_SYSTEME = r"exit status %d" % 0xC000013A
+TUE = r"exit status 1"
 ATTEND = r"still running after \d+ ms"
 
-# (case, events sent, when the first one comes, what each one must give)
+# The console input mode while the program waits: _getch reads with every
+# flag off (no line input, no echo, no Ctrl+C as an event).
+MODE_ATTENTE = 0
+
+# What the program may have written: the whole text, or, when it is ended
+# while blocked on the pipe, any part of it up to the end of a line, each byte
+# once (the line it was blocked on is written or not, never twice).
+TOUT, DEBUT = "the whole text", "a part of the text"
+
+# The launcher's steps besides events: keys (UTF-16 units in hexadecimal,
+# typed in one write as a paste brings them), Ctrl+C typed as a key, Shift,
+# Ctrl and Alt each pressed alone, TerminateProcess.
+K = "touches=6b"
+
+# (case, steps, when the first one comes, what each one must give, output,
+#  what stays in the console input, the input mode after: None for the one
+#  from before)
 CAS = [
-    ("Ctrl+Break during the wait", [CTRL_BREAK], "attente", [FIN]),
-    ("Ctrl+C during the wait", [CTRL_C], "attente", [FIN]),
-    ("Ctrl+C while writing", [CTRL_C], "ecriture", [FIN]),
-    ("Ctrl+Break while writing", [CTRL_BREAK], "ecriture", [FIN]),
-    ("Ctrl+C ignored at start", ["sans-ctrl-c", CTRL_C, "touche"], "attente", [ATTEND, FIN]),
-    ("close during the wait", [CLOSE], "attente", [ARRET_SYSTEME]),
-    ("logoff during the wait", [LOGOFF], "attente", [ARRET_SYSTEME]),
-    ("shutdown during the wait", [SHUTDOWN], "attente", [ARRET_SYSTEME]),
+    ("Ctrl+Break during the wait", [CTRL_BREAK], "attente", [FIN], TOUT, "nothing", None),
+    ("Ctrl+C during the wait", [CTRL_C], "attente", [FIN], TOUT, "nothing", None),
+    ("Ctrl+C while writing", [CTRL_C], "ecriture", [FIN], TOUT, "nothing", None),
+    ("Ctrl+Break while writing", [CTRL_BREAK], "ecriture", [FIN], TOUT, "nothing", None),
+    # Before the program's first line: the handler is there from the load.
+    ("Ctrl+C to a suspended start", [CTRL_C], "suspendu", [FIN], TOUT, "nothing", None),
+    ("Ctrl+Break to a suspended start", [CTRL_BREAK], "suspendu", [FIN], TOUT, "nothing", None),
+    ("Ctrl+C right after the start", [CTRL_C], "demarrage", [FIN], TOUT, "nothing", None),
+    ("Ctrl+Break right after the start", [CTRL_BREAK], "demarrage", [FIN], TOUT, "nothing",
+     None),
+    ("Ctrl+C ignored at start", ["sans-ctrl-c", CTRL_C, K], "attente", [ATTEND, FIN], TOUT,
+     "nothing", None),
+    ("close during the wait", [CLOSE], "attente", [ARRET_SYSTEME], TOUT, "nothing", None),
+    ("logoff during the wait", [LOGOFF], "attente", [ARRET_SYSTEME], TOUT, "nothing", None),
+    ("shutdown during the wait", [SHUTDOWN], "attente", [ARRET_SYSTEME], TOUT, "nothing", None),
+    # The pipe read from the moment the event is sent, and never read while
+    # the program runs.
+    ("close while writing", [CLOSE], "ecriture", [ARRET_SYSTEME], DEBUT, "nothing", None),
+    ("logoff while writing", [LOGOFF], "ecriture", [ARRET_SYSTEME], DEBUT, "nothing", None),
+    ("shutdown while writing", [SHUTDOWN], "ecriture", [ARRET_SYSTEME], DEBUT, "nothing", None),
+    ("close, pipe not read", [CLOSE], "ecriture-non-lue", [ARRET_SYSTEME], DEBUT, "nothing",
+     None),
+    ("logoff, pipe not read", [LOGOFF], "ecriture-non-lue", [ARRET_SYSTEME], DEBUT, "nothing",
+     None),
+    ("shutdown, pipe not read", [SHUTDOWN], "ecriture-non-lue", [ARRET_SYSTEME], DEBUT,
+     "nothing", None),
+    # Keys: the wait takes one key press; what comes behind it stays in the
+    # console's input, a character beyond 16 bits its second UTF-16 unit.
+    ("paste of abc", ["touches=61+62+63"], "attente", [FIN], TOUT, "0062 0063", None),
+    ("paste of an emoji", ["touches=d83d+de00"], "attente", [FIN], TOUT, "de00", None),
+    ("a key while writing", [K], "ecriture", [FIN], TOUT, "nothing", None),
+    ("Shift, Ctrl, Alt alone", ["modificateurs", K], "attente", [ATTEND, FIN], TOUT, "nothing",
+     None),
+    ("Ctrl+C key, Ctrl+C ignored", ["sans-ctrl-c", "ctrl+c"], "attente", [FIN], TOUT, "nothing",
+     None),
+    # No handler runs: the console keeps the mode of the wait.
+    ("TerminateProcess in the wait", ["terminer"], "attente", [TUE], TOUT, "nothing",
+     MODE_ATTENTE),
 ]
 
 # How long the program must go on running after an event to count as waiting,
@@ -83,33 +132,58 @@ def lancer(commande, dossier):
         return lance.returncode, f_sortie.read(), f_rapport.read()
 
 
-def verifier(envois, quand, attendus, statut, sortie, rapport, texte):
+def nom_etape(etape):
+    """How the launcher's report names a step."""
+    return "event %d" % etape if isinstance(etape, int) else etape
+
+
+def debut_attendu(quand):
+    """The report's first line: when the first step came."""
+    return {
+        "ecriture": r"first event with (\d+) bytes unread",
+        "ecriture-non-lue": r"first event with (\d+) bytes unread",
+        "attente": r"first event once the input mode changed to 0x%x" % MODE_ATTENTE,
+        "suspendu": r"first event to the suspended start",
+        "demarrage": r"first event right after the start",
+    }[quand]
+
+
+def verifier(cas, statut, sortie, rapport, texte):
     """What is wrong with one case's run, or None."""
+    _, envois, quand, attendus, ecrit, reste, mode_apres = cas
     if statut != 0:
         return "the launcher failed with %s: %s" % (statut, rapport.strip())
     # Wine says on the same stream when it has just made the prefix.
     lignes = [l for l in rapport.splitlines() if not l.startswith("wine: ")]
-    debut = r"first event with (\d+) bytes unread" if quand == "ecriture" else \
-        r"first event once the output stopped"
+    debut = debut_attendu(quand)
     if not lignes or not re.fullmatch(debut, lignes[0]):
         return "report does not start with %r" % debut
-    if quand == "ecriture":
+    if quand.startswith("ecriture"):
         # The program must really be blocked in the middle of its lines.
         non_lus = int(re.fullmatch(debut, lignes[0]).group(1))
         if not 0 < non_lus < len(texte):
             return "%d of %d bytes unread: not blocked writing" % (non_lus, len(texte))
-    noms = ["key" if e == "touche" else "event %d" % e for e in envois if e != "sans-ctrl-c"]
+    noms = [nom_etape(e) for e in envois if e != "sans-ctrl-c"]
     for i, (nom, attendu) in enumerate(zip(noms, attendus)):
-        if i + 1 >= len(lignes) or not re.fullmatch(nom + ": " + attendu, lignes[i + 1]):
+        if i + 1 >= len(lignes) or not re.fullmatch(re.escape(nom) + ": " + attendu,
+                                                    lignes[i + 1]):
             obtenu = lignes[i + 1] if i + 1 < len(lignes) else "nothing"
             return "%s: %r, want %r" % (nom, obtenu, attendu)
     modes = re.search(r"input mode before (0x[0-9a-f]+), after (0x[0-9a-f]+)", rapport)
     if not modes:
         return "no input mode in the report"
-    if int(modes.group(1), 16) == 0 or modes.group(1) != modes.group(2):
-        return "input mode %s before, %s after" % (modes.group(1), modes.group(2))
-    if sortie != texte:
+    avant, apres = int(modes.group(1), 16), int(modes.group(2), 16)
+    voulu = avant if mode_apres is None else mode_apres
+    if avant == MODE_ATTENTE or apres != voulu:
+        return "input mode 0x%x before, 0x%x after, want 0x%x" % (avant, apres, voulu)
+    restes = re.search(r"left in the console input: (.*)", rapport)
+    if not restes or restes.group(1) != reste:
+        return "left in the console input: %r, want %r" % (restes and restes.group(1), reste)
+    if ecrit == TOUT and sortie != texte:
         return "output differs from the expected text:\n%r" % sortie
+    if ecrit == DEBUT and not (texte.startswith(sortie) and
+                               (not sortie or sortie.endswith(b"\r\n"))):
+        return "output is not the text up to the end of one of its lines:\n%r" % sortie
     return None
 
 
@@ -119,17 +193,19 @@ def main():
         texte = f.read().replace(b"\n", b"\r\n")
     echecs = 0
     with tempfile.TemporaryDirectory() as dossier:
-        for nom, envois, quand, attendus in CAS:
+        for cas in CAS:
+            nom, envois, quand = cas[:3]
             commande = [*wine, lanceur, "evenements", liste(envois), quand, str(DELAI_MS),
                         programme]
             debut = time.monotonic()
             statut, sortie, rapport = lancer(commande, dossier)
-            erreur = verifier(envois, quand, attendus, statut, sortie, rapport, texte)
+            erreur = verifier(cas, statut, sortie, rapport, texte)
             if erreur is None:
-                print("%-26s %s (%.1f s)" % (nom, " / ".join(rapport.splitlines()[1:]),
-                                            time.monotonic() - debut))
+                print("%-32s %s / %d bytes written (%.1f s)" % (
+                    nom, " / ".join(rapport.splitlines()[1:]), len(sortie),
+                    time.monotonic() - debut))
             else:
-                print("%-26s FAILED: %s\n%s" % (nom, erreur, rapport))
+                print("%-32s FAILED: %s\n%s" % (nom, erreur, rapport))
                 echecs += 1
     return 1 if echecs else 0
 

@@ -9,26 +9,33 @@
 //
 // usage: lanceur evenements LISTE QUAND DELAI_MS PROGRAMME [ARGUMENTS...]
 // Starts the program in this launcher's own console, its output on a pipe, and
-// sends it the console control events of LISTE (numbers joined by commas: 0
-// Ctrl+C, 1 Ctrl+Break, 2 close, 5 logoff, 6 shutdown; "touche" types a key
-// into the console instead), one after the other.
-// QUAND says when the first one comes: "ecriture", while the program is still
-// blocked writing its lines to the pipe, which is not read until then; or
-// "attente", once its output has stopped and it still runs, that is, while it
-// waits for a key. Prefixing LISTE with "sans-ctrl-c:" starts the program with
-// Ctrl+C ignored, as CREATE_NEW_PROCESS_GROUP does. The program's output goes
-// to this launcher's standard output; a report goes to standard error: the
-// unread output when the first event came, after each event whether the
-// program still runs DELAI_MS later or how it ended, and the console input
-// mode before and after. Ends with 0 once the report is complete.
+// takes the steps of LISTE, joined by commas, one after the other: a console
+// control event by its number (0 Ctrl+C, 1 Ctrl+Break, 2 close, 5 logoff,
+// 6 shutdown); "touches=" and UTF-16 units in hexadecimal joined by "+", each
+// typed as a key press and release, all in one write as a paste brings them;
+// "ctrl+c", Ctrl+C typed as a key; "modificateurs", Shift, Ctrl and Alt each
+// pressed and released alone; "terminer", TerminateProcess as taskkill /F
+// does. Prefixing LISTE with "sans-ctrl-c:" starts the program with Ctrl+C
+// ignored, as CREATE_NEW_PROCESS_GROUP does.
+// QUAND says when the first step comes: "suspendu", to the program started
+// suspended, which runs once that step's event has been handled; "demarrage",
+// as soon as it is started; "ecriture", while it is blocked writing its lines
+// to the pipe, which is read from that step on; "ecriture-non-lue" likewise,
+// the pipe read only once the program has ended; "attente", once the console
+// input mode has changed, that is, while the program waits for a key.
+// The program's output goes to this launcher's standard output; a report goes
+// to standard error: when the first step came, after each step whether the
+// program still runs DELAI_MS later or how it ended, the console input mode
+// before and after, and the key presses left in the console's input. Ends
+// with 0 once the report is complete.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,7 +93,6 @@ bool demarrer(std::wstring ligne, DWORD options, HANDLE entree, HANDLE sortie, H
             std::fprintf(stderr, "cannot start %ls: error %lu\n", ligne.c_str(), GetLastError()));
         return false;
     }
-    CloseHandle(processus.hThread);
     return true;
 }
 
@@ -96,6 +102,7 @@ int sansConsoleVisible(DWORD options, DWORD delai, const std::wstring &ligne) {
                   GetStdHandle(STD_ERROR_HANDLE), processus)) {
         return kEchec;
     }
+    CloseHandle(processus.hThread);
     int resultat = kEchec;
     const DWORD attente = WaitForSingleObject(processus.hProcess, delai);
     if (attente == WAIT_TIMEOUT) {
@@ -122,15 +129,15 @@ int sansConsoleVisible(DWORD options, DWORD delai, const std::wstring &ligne) {
 // GenerateConsoleCtrlEvent with error 6, so the launcher starts that thread
 // itself.) kernelbase sits at the same address in every process, for the
 // whole boot on Windows and always under Wine, so the launcher's own address
-// of the routine is the program's too. Returns whether the thread ended (as
-// it does with the program, when the event ends it) within DELAI ms.
-bool envoyer(HANDLE processus, DWORD evenement, DWORD delai) {
+// of the routine is the program's too. Returns the thread, which ends once
+// the handlers have returned, or with the program when the event ends it.
+HANDLE envoyer(HANDLE processus, DWORD evenement) {
     const HMODULE kernelbase = GetModuleHandleW(L"kernelbase.dll");
     const FARPROC routine =
         kernelbase == nullptr ? nullptr : GetProcAddress(kernelbase, "CtrlRoutine");
     if (routine == nullptr) {
         static_cast<void>(std::fputs("kernelbase has no CtrlRoutine\n", stderr));
-        return false;
+        return nullptr;
     }
     // Through a function type without parameters, the conversion that GCC
     // accepts as deliberate between unrelated function types.
@@ -143,8 +150,12 @@ bool envoyer(HANDLE processus, DWORD evenement, DWORD delai) {
     if (fil == nullptr) {
         static_cast<void>(
             std::fprintf(stderr, "cannot send event %lu: error %lu\n", evenement, GetLastError()));
-        return false;
     }
+    return fil;
+}
+
+// Whether the event's thread ended within DELAI ms.
+bool traite(HANDLE fil, DWORD evenement, DWORD delai) {
     const bool rendu = WaitForSingleObject(fil, delai) == WAIT_OBJECT_0;
     CloseHandle(fil);
     if (!rendu) {
@@ -166,24 +177,16 @@ public:
     }
 
     void commencer() {
-        dernier_ = GetTickCount64();
+        if (fil_.joinable()) {
+            return;
+        }
         fil_ = std::thread([this] {
             char bloc[512];
             DWORD lus = 0;
             while (ReadFile(tuyau_, bloc, sizeof bloc, &lus, nullptr) != 0 && lus > 0) {
                 texte_.append(bloc, lus);
-                dernier_ = GetTickCount64();
             }
         });
-    }
-
-    bool commencee() const {
-        return fil_.joinable();
-    }
-
-    // How long ago the last bytes came, in milliseconds.
-    ULONGLONG silence() const {
-        return GetTickCount64() - dernier_;
     }
 
     // Once the program has ended and its end of the pipe is closed.
@@ -197,33 +200,109 @@ public:
 private:
     HANDLE tuyau_;
     std::thread fil_;
-    std::atomic<ULONGLONG> dernier_{0};
     std::string texte_;
 };
 
-// In a list of events, a key typed into the console instead.
-constexpr DWORD kTouche = ~DWORD{0};
+// One step of a list: a console control event, keys typed into the console,
+// or the program ended from outside.
+struct Envoi {
+    enum Sorte { kEvenement, kTouches, kTerminer } sorte;
+    DWORD evenement;
+    std::vector<INPUT_RECORD> touches;
+    std::string nom;
+};
 
-std::string nom(DWORD envoi) {
-    return envoi == kTouche ? "key" : "event " + std::to_string(envoi);
+// A key pressed and released, with the character it types (0 for none).
+void appuyer(std::vector<INPUT_RECORD> &touches, WORD virtuelle, WORD balayage, wchar_t caractere,
+             DWORD etat) {
+    for (const BOOL enfoncee : {TRUE, FALSE}) {
+        INPUT_RECORD touche{};
+        touche.EventType = KEY_EVENT;
+        touche.Event.KeyEvent.bKeyDown = enfoncee;
+        touche.Event.KeyEvent.wRepeatCount = 1;
+        touche.Event.KeyEvent.wVirtualKeyCode = virtuelle;
+        touche.Event.KeyEvent.wVirtualScanCode = balayage;
+        touche.Event.KeyEvent.uChar.UnicodeChar = caractere;
+        touche.Event.KeyEvent.dwControlKeyState = etat;
+        touches.push_back(touche);
+    }
 }
 
-// Types the letter k into the console, as a key press and its release.
-bool taper(HANDLE console) {
-    INPUT_RECORD touche[2]{};
-    for (int i = 0; i < 2; ++i) {
-        touche[i].EventType = KEY_EVENT;
-        touche[i].Event.KeyEvent.bKeyDown = i == 0 ? TRUE : FALSE;
-        touche[i].Event.KeyEvent.wRepeatCount = 1;
-        touche[i].Event.KeyEvent.wVirtualKeyCode = 'K';
-        touche[i].Event.KeyEvent.uChar.UnicodeChar = L'k';
+// One step of LISTE, or false when it is none.
+bool lireEnvoi(const std::wstring &mot, Envoi &envoi) {
+    envoi = Envoi{Envoi::kTouches, 0, {}, std::string(mot.begin(), mot.end())};
+    const std::wstring touches = L"touches=";
+    if (mot == L"terminer") {
+        envoi.sorte = Envoi::kTerminer;
+    } else if (mot == L"ctrl+c") {
+        appuyer(envoi.touches, 'C', 0x2E, L'\x03', LEFT_CTRL_PRESSED);
+    } else if (mot == L"modificateurs") {
+        appuyer(envoi.touches, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED);
+        appuyer(envoi.touches, VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED);
+        appuyer(envoi.touches, VK_MENU, 0x38, 0, LEFT_ALT_PRESSED);
+    } else if (mot.compare(0, touches.size(), touches) == 0) {
+        // UTF-16 code units in hexadecimal, joined by '+', each a key press
+        // and release, all in one write as a paste brings them.
+        for (std::size_t debut = touches.size(); debut <= mot.size();) {
+            std::size_t fin = mot.find(L'+', debut);
+            fin = fin == std::wstring::npos ? mot.size() : fin;
+            wchar_t *reste = nullptr;
+            const std::wstring unite = mot.substr(debut, fin - debut);
+            const auto c = static_cast<wchar_t>(std::wcstoul(unite.c_str(), &reste, 16));
+            if (unite.empty() || *reste != L'\0') {
+                return false;
+            }
+            // Letters on their own key, anything else as Windows sends a
+            // character that no key of the layout has.
+            const bool lettre = c >= L'a' && c <= L'z';
+            appuyer(envoi.touches, lettre ? static_cast<WORD>(c - L'a' + 'A') : VK_PACKET, 0, c, 0);
+            debut = fin + 1;
+        }
+    } else {
+        wchar_t *reste = nullptr;
+        envoi.sorte = Envoi::kEvenement;
+        envoi.evenement = static_cast<DWORD>(std::wcstoul(mot.c_str(), &reste, 10));
+        envoi.nom = "event " + envoi.nom;
+        return !mot.empty() && *reste == L'\0';
     }
+    return true;
+}
+
+bool taper(HANDLE console, const std::vector<INPUT_RECORD> &touches) {
     DWORD ecrits = 0;
-    if (WriteConsoleInputW(console, touche, 2, &ecrits) == 0 || ecrits != 2) {
-        static_cast<void>(std::fprintf(stderr, "cannot type a key: error %lu\n", GetLastError()));
+    const auto nombre = static_cast<DWORD>(touches.size());
+    if (WriteConsoleInputW(console, touches.data(), nombre, &ecrits) == 0 || ecrits != nombre) {
+        static_cast<void>(std::fprintf(stderr, "cannot type keys: error %lu\n", GetLastError()));
         return false;
     }
     return true;
+}
+
+// The key presses left in the console's input, which the next program to
+// read it gets: each character as its UTF-16 unit in hexadecimal, a key
+// without one as its virtual key code. Reading them empties the input.
+std::string restes(HANDLE console) {
+    std::string texte;
+    DWORD nombre = 0;
+    INPUT_RECORD lu{};
+    DWORD lus = 0;
+    while (GetNumberOfConsoleInputEvents(console, &nombre) != 0 && nombre > 0 &&
+           ReadConsoleInputW(console, &lu, 1, &lus) != 0 && lus == 1) {
+        if (lu.EventType != KEY_EVENT || lu.Event.KeyEvent.bKeyDown == 0) {
+            continue;
+        }
+        char mot[16];
+        const KEY_EVENT_RECORD &touche = lu.Event.KeyEvent;
+        if (touche.uChar.UnicodeChar != 0) {
+            static_cast<void>(std::snprintf(mot, sizeof mot, " %04x",
+                                            static_cast<unsigned>(touche.uChar.UnicodeChar)));
+        } else {
+            static_cast<void>(std::snprintf(mot, sizeof mot, " vk%02x",
+                                            static_cast<unsigned>(touche.wVirtualKeyCode)));
+        }
+        texte += mot;
+    }
+    return texte.empty() ? " nothing" : texte;
 }
 
 DWORD modeEntree(HANDLE console) {
@@ -235,33 +314,52 @@ bool enCours(HANDLE processus, DWORD delai) {
     return WaitForSingleObject(processus, delai) == WAIT_TIMEOUT;
 }
 
-int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const std::wstring &ligne) {
+// When the first step of the list comes.
+enum class Quand { kSuspendu, kDemarrage, kEcriture, kEcritureNonLue, kAttente };
+
+bool lireQuand(const std::wstring &mot, Quand &quand) {
+    const std::pair<const wchar_t *, Quand> noms[] = {
+        {L"suspendu", Quand::kSuspendu}, {L"demarrage", Quand::kDemarrage},
+        {L"ecriture", Quand::kEcriture}, {L"ecriture-non-lue", Quand::kEcritureNonLue},
+        {L"attente", Quand::kAttente},
+    };
+    for (const auto &[nom, valeur] : noms) {
+        if (mot == nom) {
+            quand = valeur;
+            return true;
+        }
+    }
+    return false;
+}
+
+int evenements(const wchar_t *liste, const wchar_t *motQuand, DWORD delai,
+               const std::wstring &ligne) {
     const wchar_t *const ignorer = L"sans-ctrl-c:";
     const bool sansCtrlC = std::wcsncmp(liste, ignorer, std::wcslen(ignorer)) == 0;
     if (sansCtrlC) {
         liste += std::wcslen(ignorer);
     }
-    std::vector<DWORD> envois;
-    for (const wchar_t *fin = liste; *liste != L'\0'; liste = fin + (*fin == L',' ? 1 : 0)) {
-        const wchar_t *const touche = L"touche";
-        if (std::wcsncmp(liste, touche, std::wcslen(touche)) == 0) {
-            envois.push_back(kTouche);
-            fin = liste + std::wcslen(touche);
-        } else {
-            wchar_t *nombre = nullptr;
-            envois.push_back(static_cast<DWORD>(std::wcstoul(liste, &nombre, 10)));
-            fin = nombre;
-        }
-        if (fin == liste || (*fin != L',' && *fin != L'\0')) {
-            static_cast<void>(std::fputs("events: numbers or touche, joined by commas\n", stderr));
+    std::vector<Envoi> envois;
+    for (std::wstring reste = liste; !reste.empty();) {
+        const std::size_t virgule = reste.find(L',');
+        Envoi envoi;
+        if (!lireEnvoi(reste.substr(0, virgule), envoi)) {
+            static_cast<void>(std::fputs("events: numbers, touches=HEX+HEX..., ctrl+c, "
+                                         "modificateurs or terminer, joined by commas\n",
+                                         stderr));
             return kEchec;
         }
+        envois.push_back(envoi);
+        reste = virgule == std::wstring::npos ? L"" : reste.substr(virgule + 1);
     }
-    const bool pendantEcriture = std::wcscmp(quand, L"ecriture") == 0;
-    if (envois.empty() || (!pendantEcriture && std::wcscmp(quand, L"attente") != 0)) {
-        static_cast<void>(std::fputs("want events and ecriture or attente\n", stderr));
+    Quand quand = Quand::kAttente;
+    if (envois.empty() || !lireQuand(motQuand, quand)) {
+        static_cast<void>(std::fputs("want a list and suspendu, demarrage, ecriture, "
+                                     "ecriture-non-lue or attente\n",
+                                     stderr));
         return kEchec;
     }
+    const bool pendantEcriture = quand == Quand::kEcriture || quand == Quand::kEcritureNonLue;
 
     // The console this launcher and the program share: it must be a console
     // one types into, or the program would not wait at all.
@@ -289,7 +387,8 @@ int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const st
         SetConsoleCtrlHandler(nullptr, TRUE);
     }
     PROCESS_INFORMATION processus{};
-    const bool demarre = demarrer(ligne, 0, GetStdHandle(STD_INPUT_HANDLE), ecriture,
+    const bool demarre = demarrer(ligne, quand == Quand::kSuspendu ? CREATE_SUSPENDED : 0,
+                                  GetStdHandle(STD_INPUT_HANDLE), ecriture,
                                   GetStdHandle(STD_ERROR_HANDLE), processus);
     CloseHandle(ecriture);
     if (!demarre) {
@@ -298,9 +397,8 @@ int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const st
     }
 
     Lecteur lecteur(lecture);
-    // How long the output must have stopped, and the longest wait for that, as
-    // a slow machine may take a while to start the program under Wine.
-    constexpr DWORD kCalme = 1000;
+    // The longest wait for the moment of the first step, as a slow machine may
+    // take a while to start the program under Wine.
     const ULONGLONG limite = GetTickCount64() + 60000;
     if (pendantEcriture) {
         DWORD enAttente = 0;
@@ -309,35 +407,60 @@ int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const st
         }
         // Once it has begun: time enough to write everything, were the pipe
         // not full.
-        Sleep(kCalme);
+        Sleep(1000);
         PeekNamedPipe(lecture, nullptr, 0, nullptr, &enAttente, nullptr);
         static_cast<void>(std::fprintf(stderr, "first event with %lu bytes unread\n", enAttente));
     } else {
         lecteur.commencer();
-        while (lecteur.silence() < kCalme && GetTickCount64() < limite &&
-               enCours(processus.hProcess, 100)) {
+    }
+    if (quand == Quand::kAttente) {
+        // Only the wait changes the console's input mode: the key read sets
+        // its own for as long as it reads.
+        DWORD mode = modeAvant;
+        while (mode == modeAvant && GetTickCount64() < limite && enCours(processus.hProcess, 10)) {
+            mode = modeEntree(console);
         }
-        static_cast<void>(std::fputs("first event once the output stopped\n", stderr));
+        static_cast<void>(
+            std::fprintf(stderr, "first event once the input mode changed to 0x%lx\n", mode));
+    } else if (quand == Quand::kSuspendu) {
+        static_cast<void>(std::fputs("first event to the suspended start\n", stderr));
+    } else if (quand == Quand::kDemarrage) {
+        static_cast<void>(std::fputs("first event right after the start\n", stderr));
     }
 
     bool fini = !enCours(processus.hProcess, 0);
     for (std::size_t i = 0; i < envois.size() && !fini; ++i) {
-        if (envois[i] == kTouche ? !taper(console)
-                                 : !envoyer(processus.hProcess, envois[i], delai)) {
+        const Envoi &envoi = envois[i];
+        HANDLE fil = nullptr;
+        if (envoi.sorte == Envoi::kTerminer) {
+            // As taskkill /F does.
+            TerminateProcess(processus.hProcess, 1);
+        } else if (envoi.sorte == Envoi::kTouches) {
+            if (!taper(console, envoi.touches)) {
+                break;
+            }
+        } else if ((fil = envoyer(processus.hProcess, envoi.evenement)) == nullptr) {
             break;
         }
-        if (pendantEcriture && i == 0) {
+        if (i == 0 && quand == Quand::kEcriture) {
+            // Read from the moment the event is sent, whatever its handling.
             lecteur.commencer();
+        }
+        if (fil != nullptr && !traite(fil, envoi.evenement, delai)) {
+            break;
+        }
+        if (i == 0 && quand == Quand::kSuspendu) {
+            ResumeThread(processus.hThread);
         }
         fini = !enCours(processus.hProcess, delai);
         if (fini) {
             DWORD statut = 0;
             GetExitCodeProcess(processus.hProcess, &statut);
             static_cast<void>(
-                std::fprintf(stderr, "%s: exit status %lu\n", nom(envois[i]).c_str(), statut));
+                std::fprintf(stderr, "%s: exit status %lu\n", envoi.nom.c_str(), statut));
         } else {
-            static_cast<void>(std::fprintf(stderr, "%s: still running after %lu ms\n",
-                                           nom(envois[i]).c_str(), delai));
+            static_cast<void>(
+                std::fprintf(stderr, "%s: still running after %lu ms\n", envoi.nom.c_str(), delai));
         }
     }
     if (!fini) {
@@ -345,16 +468,17 @@ int evenements(const wchar_t *liste, const wchar_t *quand, DWORD delai, const st
         TerminateProcess(processus.hProcess, kToujoursEnCours);
         WaitForSingleObject(processus.hProcess, INFINITE);
     }
-    if (pendantEcriture && !lecteur.commencee()) {
-        lecteur.commencer();
-    }
+    lecteur.commencer();
     const std::string &texte = lecteur.finir();
     DWORD ecrits = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), texte.data(), static_cast<DWORD>(texte.size()),
               &ecrits, nullptr);
     static_cast<void>(std::fprintf(stderr, "input mode before 0x%lx, after 0x%lx\n", modeAvant,
                                    modeEntree(console)));
+    static_cast<void>(
+        std::fprintf(stderr, "left in the console input:%s\n", restes(console).c_str()));
     CloseHandle(lecture);
+    CloseHandle(processus.hThread);
     CloseHandle(processus.hProcess);
     CloseHandle(console);
     return 0;
