@@ -53,8 +53,9 @@
 //    Vecteur built in a constant expression): under -fno-signed-zeros,
 //    x + 0 cannot be folded into x (-0 + +0 would stay -0); elsewhere this
 //    costs nothing.
-// The OR is one instruction, on the vector registers in vectorised loops,
-// which it does not stop (an empty asm statement would). Results use a zero of
+// In vectorised loops, which it does not stop (an empty asm statement would),
+// the OR is one instruction on the vector registers; elsewhere g++ moves the
+// value to an integer register and back for it. Results use a zero of
 // their own: what a caller's test of a result may teach the optimiser about
 // that zero teaches it nothing about the other. With clang the class is also
 // compiled in its precise floating-point mode, so that on x86-64 its
