@@ -3,9 +3,9 @@
 # installed package (find_package), the whole source tree (add_subdirectory),
 # a copy of the vecteur/ folder alone (add_subdirectory(vecteur)), FetchContent
 # from a git repository, and the two files copied flat beside the program.
-# Each consumer is built with g++ and with clang++, with flags that break
-# exactness without Vecteur's usage requirements (-ffast-math -march=native;
-# a plain command line, -O2 -march=native -ffp-contract=fast), and must print
+# Each consumer is built with g++ and with clang++, with flags under which the
+# header alone must keep the results exact (-march=native -ffp-contract=fast
+# -fno-signed-zeros; a plain command line, -O2 -march=native -ffp-contract=fast), and must print
 # "exact". Then what `cmake --install` of a project that adds Vecteur installs:
 # the project's own files, Vecteur's only when VECTEUR_INSTALL is set.
 # usage: bash tests/consommateur/facons.sh [work folder]   (default: build/consommateurs)
@@ -30,7 +30,7 @@ configurer() { # build folder, compiler, cmake arguments...: configures and buil
     local b=$1 cxx=$2
     shift 2
     if ! CXX=$cxx cmake -S "$projet" -B "$b" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-ffast-math -march=native" "$@" >"$b.log" 2>&1 ||
+        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" "$@" >"$b.log" 2>&1 ||
         ! cmake --build "$b" >>"$b.log" 2>&1; then
         tail -30 "$b.log"
         return 1
