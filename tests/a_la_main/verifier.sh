@@ -118,6 +118,10 @@ for genre in g++ clang++; do
     cas+=("refused:-ffinite-math-only|$genre|$hote|-std=c++17 -O2 -ffinite-math-only")
 done
 cas+=("refused:-funsafe-math-optimizations|g++|$hote|-std=c++17 -O2 -funsafe-math-optimizations")
+# clang's -fno-honor-nans, which no macro shows: on x86-64 the header's
+# precise mode keeps NaN comparisons (not on aarch64, whose back end then
+# takes a value compared with itself as equal).
+cas+=("exact|clang++|$hote|-std=c++17 -O2 -fno-honor-nans")
 
 n=0
 for c in "${cas[@]}"; do

@@ -5,14 +5,14 @@
 # from a git repository (the whole tree, and its vecteur/ folder alone), a copy
 # of vecteur/ built by a plain command, and the two files copied flat beside
 # the program.
-# Each consumer is built with g++ and with clang++, with flags that break
-# exactness without Vecteur's usage requirements (-ffast-math -march=native;
-# a plain command line, -O2 -march=native -ffp-contract=fast), and must print
-# "exact". Each CMake consumer's source gets Vecteur's public include folder
-# on its include path and no other folder: not the parent of vecteur/, which
-# is the consumer's own project or the whole fetched tree. Then what `cmake
-# --install` of a project that adds Vecteur installs: the project's own files,
-# Vecteur's only when VECTEUR_INSTALL is set.
+# Each consumer is built with g++ and with clang++, with flags under which the
+# header alone must keep the results exact (-march=native -ffp-contract=fast
+# -fno-signed-zeros; a plain command line, -O2 -march=native -ffp-contract=fast),
+# and must print "exact". Each CMake consumer's source gets Vecteur's public
+# include folder on its include path and no other folder: not the parent of
+# vecteur/, which is the consumer's own project or the whole fetched tree. Then
+# what `cmake --install` of a project that adds Vecteur installs: the project's
+# own files, Vecteur's only when VECTEUR_INSTALL is set.
 # usage: bash tests/consommateur/facons.sh [work folder]   (default: build/consommateurs)
 set -uo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,8 +35,8 @@ configurer() { # build folder, compiler, cmake arguments...: configures and buil
     local b=$1 cxx=$2
     shift 2
     if ! CXX=$cxx cmake -S "$projet" -B "$b" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-ffast-math -march=native" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" \
-        >"$b.log" 2>&1 ||
+        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >"$b.log" 2>&1 ||
         ! cmake --build "$b" >>"$b.log" 2>&1; then
         tail -30 "$b.log"
         return 1

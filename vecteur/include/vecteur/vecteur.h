@@ -2,15 +2,65 @@
 // Vecteur: a vector of three-dimensional space with single-precision components.
 //
 // A plain value: three floats x, y, z, copied by value, no invariant to keep.
-// Every operation rounds each product, sum and difference to float before
-// using it again, in the order its formula is written, so results are the same
-// bit for bit on every compiler and platform; only the payload of a NaN result
-// may differ, as processors do not agree on it.
+// For a receiver r and an argument a (passed by value):
 //
-// The operations are defined here, inline, so that an optimiser sees them at
-// every call without link-time optimisation; only the display, which needs
-// <iostream>, lives in vecteur.cpp. How they stay exact whatever the options
-// of the translation unit that includes this file is told below the class.
+//   r + a                  (r.x + a.x, r.y + a.y, r.z + a.z)
+//   r.produitScalaire(a)   p = r.x a.x; p = p + r.y a.y; p = p + r.z a.z, in float:
+//                          a double that holds that float value exactly
+//   r.produitVectoriel(a)  a x r = (a.y r.z - r.y a.z, r.x a.z - a.x r.z, a.x r.y - r.x a.y):
+//                          the argument is the left factor
+//   r == a                 r.x == a.x && r.y == a.y && r.z == a.z (NaN never equal, +0 == -0)
+//   r != a                 !(r == a)
+//   r.afficher()           writes "\n x= X y=Y z= Z" and ends the line on std::cout
+//
+// Every product, sum and difference is rounded to float before it is used
+// again, in the order written: no fused multiply-add, no wider intermediate,
+// no reordering. So results are the same bit for bit on every compiler and
+// platform; only the payload of a NaN may differ, as processors do not agree
+// on it.
+//
+// The operations are inline, so that an optimiser sees them at every call;
+// vecteur.cpp holds the display and the two opaque zeros below, so a program
+// needs both files (or the library). There is one definition for every build:
+// it needs no option, and stays exact whatever the options of the file that
+// includes this header and of any function it is inlined into (link-time
+// optimisation included), in any order on the command line.
+//
+//   compiler, options        | arithmetic                      | comparisons
+//   -------------------------+---------------------------------+-------------------------
+//   g++, clang: any option   | each value below OR-ed with an  | IEEE; clang: the class
+//   the header accepts       | opaque zero                     | in precise mode (below)
+//   MSVC, /fp:precise        | plain (it does not contract)    | IEEE
+//   a constant expression    | plain: the compiler rounds each step itself
+//   -ffast-math, -Ofast,     | refused below, saying what to change
+//   -ffinite-math-only, x87, |
+//   g++'s -funsafe-math-...  |
+//
+// An opaque zero is an unsigned in vecteur.cpp, 0, set at start-up by an asm
+// statement, so that no optimiser, not even at link time, can know its value.
+// A float OR-ed with it keeps its bits, but the compiler no longer knows how
+// it was computed nor what it is. What is OR-ed, and what that prevents:
+//  - each product, before it is used: it cannot be fused into the next sum or
+//    difference (a multiply-add rounds once), whatever -ffp-contract, -march
+//    or a target("fma") function says;
+//  - each component a Vecteur is built from: a caller's product given to the
+//    constructor cannot be fused into the type's sum either;
+//  - each sum and difference, before it leaves the operation: it cannot be
+//    reordered with the caller's sums nor with the next operation's
+//    (-fassociative-math), and the scalar product's result cannot be merged
+//    into the caller's own sum;
+//  - a term of a sum whose value the optimiser knows (a component of a
+//    Vecteur built in a constant expression): under -fno-signed-zeros,
+//    x + 0 cannot be folded into x (-0 + +0 would stay -0); elsewhere this
+//    costs nothing.
+// In vectorised loops, which it does not stop (an empty asm statement would),
+// the OR is one instruction on the vector registers; elsewhere g++ moves the
+// value to an integer register and back for it. Results use a zero of
+// their own: what a caller's test of a result may teach the optimiser about
+// that zero teaches it nothing about the other. With clang the class is also
+// compiled in its precise floating-point mode, so that on x86-64 its
+// comparisons keep NaN under -fno-honor-nans, which clang shows in no macro.
+//
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
 
@@ -22,167 +72,95 @@
 
 #include <cfloat>
 
-// What no source can undo is refused, each time naming the flag to change.
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)
-#error "Vecteur needs IEEE float arithmetic: -ffast-math, -Ofast or /fp:fast changes its results."
+#error                                                                                             \
+    "Vecteur needs IEEE float arithmetic: -ffast-math (also part of -Ofast) or /fp:fast changes its results. Build this file without it: -O3 instead of -Ofast, /fp:precise instead of /fp:fast."
 #elif defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "Vecteur needs IEEE float arithmetic: -ffinite-math-only breaks infinities and NaNs."
+#error                                                                                             \
+    "Vecteur needs IEEE float arithmetic: -ffinite-math-only breaks infinities and NaNs. Build this file without it."
 #elif defined(__ASSOCIATIVE_MATH__) && defined(__RECIPROCAL_MATH__) &&                             \
     defined(__NO_SIGNED_ZEROS__) && defined(__NO_TRAPPING_MATH__)
 // g++ shows -funsafe-math-optimizations (or its four parts given together)
 // only through these macros; clang shows nothing.
-#error "Vecteur needs IEEE float arithmetic: -funsafe-math-optimizations links flush-to-zero code."
+#error                                                                                             \
+    "Vecteur needs IEEE float arithmetic: -funsafe-math-optimizations links flush-to-zero code. Build and link without it."
 #elif defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
 #error "Vecteur needs float arithmetic rounded at each step: use SSE (-msse2 -mfpmath=sse)."
 #endif
 
-// Which operations go through a value barrier: see below the class. GNU asm
-// comes with g++ and clang, clang-cl included.
 #if defined(__GNUC__) || defined(__clang__)
-#define VECTEUR_ASM_GNU 1
-#endif
-#if !defined(VECTEUR_ASM_GNU)
-#define VECTEUR_BARRIERES_PRODUITS 0
-#define VECTEUR_BARRIERES_SOMMES 0
-#elif defined(VECTEUR_OPTIONS_EXACTES)
-#define VECTEUR_BARRIERES_PRODUITS 0
+#define VECTEUR_ZERO_OPAQUE 1
 #else
-#define VECTEUR_BARRIERES_PRODUITS 1
-#endif
-#if !defined(VECTEUR_ASM_GNU)
-#elif !defined(__clang__) && defined(__GCC_IEC_559) && __GCC_IEC_559 > 0
-#define VECTEUR_BARRIERES_SOMMES 0
-#elif defined(__clang__) && defined(VECTEUR_OPTIONS_EXACTES)
-#define VECTEUR_BARRIERES_SOMMES 0
-#else
-#define VECTEUR_BARRIERES_SOMMES 1
+#define VECTEUR_ZERO_OPAQUE 0
 #endif
 
-// Each way of compiling the operations has a name of its own in the object
-// files, so that the linker never puts one translation unit's copy in place of
-// another's (see below the class).
-#if !defined(VECTEUR_ASM_GNU)
-#define VECTEUR_VARIANTE
-#elif VECTEUR_BARRIERES_PRODUITS && VECTEUR_BARRIERES_SOMMES
-#define VECTEUR_VARIANTE [[gnu::abi_tag("vecteur_barrieres")]]
-#elif VECTEUR_BARRIERES_PRODUITS
-#define VECTEUR_VARIANTE [[gnu::abi_tag("vecteur_barrieres_produits")]]
-#elif VECTEUR_BARRIERES_SOMMES
-#define VECTEUR_VARIANTE [[gnu::abi_tag("vecteur_barrieres_sommes")]]
-#else
-#define VECTEUR_VARIANTE [[gnu::abi_tag("vecteur_sans_barriere")]]
+#if defined(__clang__)
+#pragma float_control(precise, on, push)
+#pragma clang fp contract(off)
 #endif
 
 class Vecteur {
 public:
-    // (x, y, z).
-    VECTEUR_VARIANTE constexpr Vecteur(float x, float y, float z)
-        : x(composante(x)), y(composante(y)), z(composante(z)) {}
+    constexpr Vecteur(float x, float y, float z)
+        : x(opaque(x, zeroInterne)), y(opaque(y, zeroInterne)), z(opaque(z, zeroInterne)) {}
 
-    // *this + v = (x + v.x, y + v.y, z + v.z).
-    VECTEUR_VARIANTE constexpr Vecteur operator+(Vecteur v) const {
-        return {Arrondies{}, somme(x, v.x), somme(y, v.y), somme(z, v.z)};
+    constexpr Vecteur operator+(Vecteur a) const {
+        return {Resultats{}, somme(x, a.x), somme(y, a.y), somme(z, a.z)};
     }
-    // *this . v = (x v.x + y v.y) + z v.z, summed in float, then widened to double.
-    VECTEUR_VARIANTE constexpr double produitScalaire(Vecteur v) const {
-        const float xy = somme(produit(x, v.x), produit(y, v.y));
-        return static_cast<double>(resultat(somme(xy, produit(z, v.z))));
+    constexpr double produitScalaire(Vecteur a) const {
+        float p = produit(x, a.x);
+        p = somme(p, produit(y, a.y));
+        p = somme(p, produit(z, a.z));
+        return static_cast<double>(p);
     }
-    // v x *this = (v.y z - v.z y, v.z x - v.x z, v.x y - v.y x): the argument
-    // is the left factor.
-    VECTEUR_VARIANTE constexpr Vecteur produitVectoriel(Vecteur v) const {
-        return {Arrondies{}, produit(v.y, z) - produit(v.z, y), produit(v.z, x) - produit(v.x, z),
-                produit(v.x, y) - produit(v.y, x)};
+    constexpr Vecteur produitVectoriel(Vecteur a) const {
+        return {Resultats{}, difference(produit(a.y, z), produit(y, a.z)),
+                difference(produit(x, a.z), produit(a.x, z)),
+                difference(produit(a.x, y), produit(x, a.y))};
     }
-    // x == v.x && y == v.y && z == v.z (IEEE: NaN never equal, +0 == -0).
-    constexpr bool operator==(Vecteur v) const {
-        return v.x == x && v.y == y && v.z == z;
+    constexpr bool operator==(Vecteur a) const {
+        return x == a.x && y == a.y && z == a.z;
     }
-    // !(v == *this).
-    constexpr bool operator!=(Vecteur v) const {
-        return !v.operator==(*this);
+    constexpr bool operator!=(Vecteur a) const {
+        return !operator==(a);
     }
-    // Writes "\n x= X y=Y z= Z" and ends the line on std::cout.
     void afficher() const;
 
 private:
-    // The value barriers.
-    //
-    // A barrier is an empty asm statement that takes a float in a register as
-    // an in-out operand: the value is unchanged, but the compiler no longer
-    // knows how it was computed nor what it is, so it cannot fuse a product
-    // into a later sum (a multiply-add rounds once), reorder sums, nor fold a
-    // sum with a known zero (under -fno-signed-zeros, -0 + +0 would stay -0).
-    // In a register it costs no instruction, but it keeps loops from being
-    // vectorised, so the header uses one only where the includer's options
-    // may change a result:
-    //  - Through the CMake target, which adds VECTEUR_OPTIONS_EXACTES together
-    //    with -fno-fast-math -fno-unsafe-math-optimizations -ffp-contract=off
-    //    after the including target's own flags, plain arithmetic is exact:
-    //    no barrier. An option put after those (a source file's
-    //    COMPILE_OPTIONS) overrides them: g++ shows reordering or unsigned
-    //    zeros by its macros, and the sums take their barriers again; a later
-    //    -ffp-contract=fast or on is shown by no macro, so must not be given.
-    //  - By hand, products always, and the components a Vecteur is built
-    //    from, so that no caller's product is fused into the type's sum: a
-    //    target("fma") function contracts even where the macros say there is
-    //    no FMA. The pkg-config file carries the options but not the
-    //    definition, since nothing puts its flags last. Sums where reordering or
-    //    unsigned zeros may be in force: with g++ when __GCC_IEC_559 is 0,
-    //    always with clang, which shows neither. There each sum's terms pass
-    //    a barrier, so that a zero of a Vecteur built in a constant expression
-    //    cannot be folded away nor a chain of sums be reordered, and so does
-    //    the scalar product's result, which would otherwise be merged into
-    //    the caller's own sum.
-    //  - With no GNU asm (MSVC): no barrier. /fp:precise, the target's option
-    //    and the default, does not contract; /fp:fast is refused above.
-    // In a constant expression, where asm is not allowed, the compiler itself
-    // rounds each step.
-    //
-    // So translation units of one program may see different definitions of
-    // the operations. Each is exact under the options it was compiled with,
-    // but its code is only exact there: one compiled without barriers and
-    // inlined, with link-time optimisation, into a function built with
-    // -ffp-contract=fast would contract. Each variant therefore carries its
-    // own ABI tag, which makes it a function of its own for the linker.
-    struct Arrondies {};
-    constexpr Vecteur(Arrondies, float x, float y, float z) : x(x), y(y), z(z) {}
+    // A Vecteur made of results, already opaque.
+    struct Resultats {};
+    constexpr Vecteur(Resultats, float x, float y, float z) : x(x), y(y), z(z) {}
 
-    static constexpr float composante(float c) {
-        return VECTEUR_BARRIERES_PRODUITS ? arrondi(c) : c;
-    }
+    // The values the top of this file lists, each through opaque().
     static constexpr float produit(float a, float b) {
-        return VECTEUR_BARRIERES_PRODUITS ? arrondi(a * b) : a * b;
+        return opaque(a * b, zeroInterne);
     }
     static constexpr float somme(float a, float b) {
-        return VECTEUR_BARRIERES_SOMMES ? arrondi(a) + arrondi(b) : a + b;
+        return opaque(terme(a) + terme(b), zeroResultats);
     }
-    // A sum that leaves the type: the caller's own sums must not take it apart.
-    static constexpr float resultat(float s) {
-        return VECTEUR_BARRIERES_SOMMES ? arrondi(s) : s;
+    static constexpr float difference(float a, float b) {
+        return opaque(a - b, zeroResultats);
     }
-    static constexpr float arrondi(float v) {
-#if defined(VECTEUR_ASM_GNU)
+    static constexpr float terme(float v) {
+#if VECTEUR_ZERO_OPAQUE
+        return __builtin_constant_p(v) ? opaque(v, zeroInterne) : v;
+#else
+        return v;
+#endif
+    }
+    // v, its bits OR-ed with an opaque zero (see the top of this file).
+    static constexpr float opaque(float v, const unsigned &zero) {
+#if VECTEUR_ZERO_OPAQUE
         if (!__builtin_is_constant_evaluated()) {
-            barriere(v);
+            return __builtin_bit_cast(float, __builtin_bit_cast(unsigned, v) | zero);
         }
 #endif
+        static_cast<void>(zero);
         return v;
     }
-#if defined(VECTEUR_ASM_GNU)
-    // The register class of a float: the vector registers on x86 (SSE) and
-    // aarch64, the floating-point ones elsewhere, memory where unknown.
-    static void barriere(float &v) {
-#if defined(__x86_64__) || defined(__i386__)
-        __asm__("" : "+x"(v));
-#elif defined(__aarch64__)
-        __asm__("" : "+w"(v));
-#elif defined(__powerpc64__) || defined(__s390x__) || defined(__riscv)
-        __asm__("" : "+f"(v));
-#else
-        __asm__("" : "+m"(v));
-#endif
-    }
+#if VECTEUR_ZERO_OPAQUE
+    static unsigned zeroInterne;
+    static unsigned zeroResultats;
 #endif
 
     float x;
@@ -190,7 +168,10 @@ private:
     float z;
 };
 
-#undef VECTEUR_VARIANTE
-#undef VECTEUR_ASM_GNU
+#if defined(__clang__)
+#pragma float_control(pop)
+#endif
+
+#undef VECTEUR_ZERO_OPAQUE
 
 #endif
