@@ -5,7 +5,7 @@
 #    pkg-config file (vecteur_Development), what a C++ user installs.
 # Each also carries what Debian's policy wants of every package, in a
 # component of its own that only the .deb installs: its copyright file and
-# changelog in /usr/share/doc/<package>, and libvecteur-dev its lintian notes.
+# changelog in /usr/share/doc/<package>.
 # Included by VecteurPackaging.cmake in a build for /usr, which sets
 # vecteur_paquets, vecteur_licence_source and vecteur_a_compresser.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -79,11 +79,3 @@ vecteur_paquet_debian(dev libvecteur-dev libdevel vecteur_Development
     "equality and display, each result the exact IEEE single-precision one."
     "This package holds the header, the static library, the CMake package that"
     "find_package(vecteur) uses and the pkg-config file.")
-
-# Lintian's notes on what the -dev package does on purpose, with the reasons;
-# they name the files by their paths under /usr.
-configure_file(${vecteur_paquets}/lintian-overrides.in ${PROJECT_BINARY_DIR}/paquets/libvecteur-dev
-               @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/paquets/libvecteur-dev
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        COMPONENT vecteur_Development_Debian EXCLUDE_FROM_ALL)

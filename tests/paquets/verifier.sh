@@ -72,7 +72,6 @@ zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets-release.cmake
 zip,dev,tgz <lib>/pkgconfig/vecteur.pc
 dev         share/doc/libvecteur-dev/copyright
 dev         share/doc/libvecteur-dev/changelog.gz
-dev         share/lintian/overrides/libvecteur-dev
 tgz         share/doc/vecteur/LICENSE
 tgz         share/doc/vecteur/CHANGELOG.md
 EOF
@@ -526,7 +525,7 @@ lintian_deb() {
         grep -h -v '^#' "$travail/racine-$1"/usr/share/lintian/overrides/* | sed 's/^/    overridden: /'
     fi
     if grep -q ' unused-override ' "$journal"; then
-        echo "an override silences nothing: remove it from paquets/lintian-overrides.in"
+        echo "an override silences nothing: remove it"
         code=1
     fi
     [ "$code" -eq 0 ]
