@@ -2,7 +2,7 @@
 # configured for its platform's layout, and any other build is refused, since
 # its files would sit in the wrong folders:
 #  - the Debian packages from a build for the /usr prefix, the only one whose
-#    library folder (lib/<multiarch>) and lintian notes are Debian's;
+#    library folder (lib/<multiarch>) and documents are Debian's;
 #  - the .tar.gz from a build with the generic library folder, lib/.
 if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_VECTEUR_INSTALL_PREFIX STREQUAL "/usr")
     message(FATAL_ERROR
