@@ -1,14 +1,12 @@
-// Each kernel of noyaux.h with Vecteur against the same arithmetic written by
-// hand on a plain struct, over the same data: benchmarks "Vecteur/<kernel>"
-// and "Main/<kernel>" (bench/comparer.py builds, runs and compares them).
-// With --une-passe, runs each kernel once and nothing else, for callgrind to
-// count the instructions of each.
+// Each kernel of noyaux.h with Vecteur and with its two references, over the
+// same data, in one run: benchmarks "Vecteur/<kernel>", "Composantes/<kernel>"
+// and "ParValeur/<kernel>" (bench/comparer.py builds, runs and compares them).
 #include "noyaux.h"
+#include "vecteur/vecteur.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -57,22 +55,16 @@ int main(int argc, char **argv) {
     static Donnees<Trois> trois;
     static Donnees<Vecteur> vecteurs;
     remplir(trois, vecteurs);
-    if (argc == 2 && std::strcmp(argv[1], "--une-passe") == 0) {
-        for (const auto &n : avec_vecteur::kNoyaux) {
-            n.executer(vecteurs);
-        }
-        for (const auto &n : a_la_main::kNoyaux) {
-            n.executer(trois);
-        }
-        return 0;
-    }
     for (std::size_t i = 0; i < kNombreDeNoyaux; ++i) {
         const auto *v = &avec_vecteur::kNoyaux[i];
-        const auto *m = &a_la_main::kNoyaux[i];
+        const auto *c = &composantes::kNoyaux[i];
+        const auto *p = &par_valeur::kNoyaux[i];
         benchmark::RegisterBenchmark((std::string("Vecteur/") + v->cle).c_str(), mesurer<Vecteur>,
                                      v, &vecteurs);
-        benchmark::RegisterBenchmark((std::string("Main/") + m->cle).c_str(), mesurer<Trois>, m,
-                                     &trois);
+        benchmark::RegisterBenchmark((std::string("Composantes/") + c->cle).c_str(), mesurer<Trois>,
+                                     c, &trois);
+        benchmark::RegisterBenchmark((std::string("ParValeur/") + p->cle).c_str(), mesurer<Trois>,
+                                     p, &trois);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

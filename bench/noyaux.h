@@ -1,13 +1,13 @@
-// The kernels the benchmark measures, each written twice with the same
-// formulas in the same order: once with Vecteur (noyaux_vecteur.cpp), once on
-// a plain struct of three floats (noyaux_main.cpp). Each is a function of its
-// own, in a file of its own, so that the optimiser treats both alike, that a
-// build by hand can give the plain struct options of its own, and that
-// callgrind counts each kernel's instructions alone.
+// The kernels the benchmark times, each written three times with the same
+// formulas in the same order: with Vecteur (noyaux_vecteur.cpp); on a plain
+// struct of three floats, component by component (noyaux_composantes.cpp):
+// what the compiler makes of the arithmetic itself under the build's flags;
+// and on the same struct through helper functions that take and return it by
+// value (noyaux_par_valeur.cpp), the shape of other vector types. Each is a
+// function of its own, in a file of its own; the two plain ones are built in
+// a target that does not link Vecteur.
 #ifndef VECTEUR_BENCH_NOYAUX_H
 #define VECTEUR_BENCH_NOYAUX_H
-
-#include "vecteur/vecteur.h"
 
 #include <cstddef>
 #include <vector>
@@ -59,12 +59,18 @@ template <typename T> struct Noyau {
 //    product, scalar product, ==, !=.
 constexpr std::size_t kNombreDeNoyaux = 9;
 
+class Vecteur;
+
 namespace avec_vecteur {
 extern const Noyau<Vecteur> kNoyaux[kNombreDeNoyaux];
 } // namespace avec_vecteur
 
-namespace a_la_main {
+namespace par_valeur {
 extern const Noyau<Trois> kNoyaux[kNombreDeNoyaux];
-} // namespace a_la_main
+} // namespace par_valeur
+
+namespace composantes {
+extern const Noyau<Trois> kNoyaux[kNombreDeNoyaux];
+} // namespace composantes
 
 #endif

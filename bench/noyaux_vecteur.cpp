@@ -1,5 +1,6 @@
 // The kernels with Vecteur's own operations.
 #include "noyaux.h"
+#include "vecteur/vecteur.h"
 
 #include <benchmark/benchmark.h>
 

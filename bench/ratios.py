@@ -1,6 +1,6 @@
-"""Prints, for each kernel, the time of Vecteur over the time of the same
-arithmetic written by hand, from a Google Benchmark JSON report of
-vecteur_bench (benchmarks "Vecteur/<kernel>" and "Main/<kernel>").
+"""Prints, for each kernel, the time of Vecteur over the time of each
+reference, from a Google Benchmark JSON report of vecteur_bench (benchmarks
+"Vecteur/<kernel>", "Composantes/<kernel>" and "ParValeur/<kernel>").
 
 usage: vecteur_bench --benchmark_format=json > run.json; python3 ratios.py run.json
 """
@@ -8,17 +8,23 @@ import json
 import sys
 
 # The kernels of bench/noyaux.h in the table's order: the name of the
-# benchmark, the English name printed, and the function callgrind counts.
+# benchmark and the English name printed.
 NOYAUX = [
-    ("loop_sum", "loop: o[i] = a[i] + b[i]", "somme"),
-    ("loop_sum3", "loop: o[i] = a[i] + b[i] + c[i]", "sommeDeTrois"),
-    ("loop_cross", "loop: o[i] = a[i] x b[i]", "produitVectoriel"),
-    ("loop_dot", "loop: d[i] = a[i] . b[i]", "produitScalaire"),
-    ("sum", "one at a time: sum", "sommeUneAUne"),
-    ("cross", "one at a time: vector product", "produitVectorielUnAUn"),
-    ("dot", "one at a time: scalar product", "produitScalaireUnAUn"),
-    ("equal", "one at a time: ==", "egaliteUneAUne"),
-    ("not_equal", "one at a time: !=", "inegaliteUneAUne"),
+    ("loop_sum", "loop: o[i] = a[i] + b[i]"),
+    ("loop_sum3", "loop: o[i] = a[i] + b[i] + c[i]"),
+    ("loop_cross", "loop: o[i] = a[i] x b[i]"),
+    ("loop_dot", "loop: d[i] = a[i] . b[i]"),
+    ("sum", "one at a time: sum"),
+    ("cross", "one at a time: vector product"),
+    ("dot", "one at a time: scalar product"),
+    ("equal", "one at a time: =="),
+    ("not_equal", "one at a time: !="),
+]
+
+# The references: the benchmarks' prefix and what the tables call them.
+REFERENCES = [
+    ("Composantes", "the plain struct, by component"),
+    ("ParValeur", "the struct by value"),
 ]
 
 
@@ -35,15 +41,15 @@ def temps_minimaux(rapport):
 def main():
     with open(sys.argv[1]) as f:
         temps = temps_minimaux(json.load(f))
-    pire = 0.0
-    print("%-34s %12s %12s %7s" % ("kernel", "Vecteur ns", "by hand ns", "ratio"))
-    for cle, nom, _ in NOYAUX:
-        v, m = temps.get("Vecteur/" + cle), temps.get("Main/" + cle)
-        if v is None or m is None:
+    print("%-34s %11s %11s %11s %7s %7s" % ("kernel", "Vecteur ns", "plain ns", "by value ns",
+                                            "/plain", "/value"))
+    for cle, nom in NOYAUX:
+        v = temps.get("Vecteur/" + cle)
+        c = temps.get("Composantes/" + cle)
+        p = temps.get("ParValeur/" + cle)
+        if v is None or c is None or p is None:
             continue
-        pire = max(pire, v / m)
-        print("%-34s %12.1f %12.1f %7.3f" % (nom, v, m, v / m))
-    print("worst ratio %.3f" % pire)
+        print("%-34s %11.1f %11.1f %11.1f %7.3f %7.3f" % (nom, v, c, p, v / c, v / p))
 
 
 if __name__ == "__main__":

@@ -1,14 +1,17 @@
-// Console access for the demonstration on POSIX terminals. The key wait puts
-// together three units: the terminal's one-key mode (mode_touche), the signal
-// guard (garde_signaux) and the key decoder (decodeur_touche).
+// The console of the demonstration on POSIX terminals. The key is read from the
+// controlling terminal, whatever the redirections, in a one-key mode; whatever
+// ends the wait, a key or a signal, puts the user's settings back. The wait
+// writes the settings only while its group is the foreground job (but see
+// restaurer), and in the background stops (SIGTTIN) as terminal programs do.
+// This file holds all the state the signal handlers use: the wait holds the
+// signals while it changes that state, and lets them through only while it
+// talks to the terminal.
 #include "console.h"
 #include "decodeur_touche.h"
-#include "garde_signaux.h"
-#include "mode_touche.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
@@ -16,9 +19,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
-#include <string>
 
 void preparerSortie() {
     // A closed pipe then fails the write (EPIPE) instead of killing the process.
@@ -27,269 +30,285 @@ void preparerSortie() {
 
 namespace {
 
-// Set while the wait wants the one-key mode: the handlers re-enter it after a
-// stop only then.
-volatile std::sig_atomic_t enAttente = 0;
+// The controlling terminal during the wait, opened non-blocking (the
+// program's own open file: no other process sees the flag).
+int terminal = -1;
 
-// Whether the job this program belongs to is still one that its session
-// follows. A program that leads its own session (`xterm -e`, tmux, `ssh -t`)
-// has the terminal to itself. Otherwise a shell started it, or a command the
-// shell runs (a script), in the same session; once that process has gone, the
-// program is adopted by one outside the session (init), and its group is no
-// job the shell waits for any more: the shell takes the terminal back, and the
-// keys typed next are for the shell.
-bool lanceurPresent() {
-    const pid_t session = getsid(0);
-    return session == getpid() || getsid(getppid()) == session;
-}
+// Set from just before the wait writes its one-key mode until the user's
+// settings, `reglagesUtilisateur`, are back; `reglagesEcrits` is the mode as the
+// terminal holds it. Once cleared, the next entry reads the user's settings
+// afresh: they may change while the job is stopped.
+volatile std::sig_atomic_t modeEnVigueur = 0;
+termios reglagesUtilisateur;
+termios reglagesEcrits;
 
-// The parent when the wait started, once lanceurPresent() held (0 for a
-// process that has none, the first of a container); -1 otherwise. A handler
-// compares it with getppid(), which unlike getsid() may be called there.
+// The launcher: this process's parent when the wait began, if its job was one
+// its session follows; kSansLanceur otherwise. Once it has gone, this process
+// belongs to one outside the session (init, a subreaper), its group is no job
+// a shell waits for, and the shell takes the terminal and the next keys back.
 constexpr int kSansLanceur = -1;
 volatile std::sig_atomic_t lanceur = kSansLanceur;
 
-// The signal the system sends when the process that started this one ends
-// (Linux, PR_SET_PDEATHSIG). A change of the window's size sends it too, which
-// the wait then ignores; its default action is to ignore it.
+// What the system sends when the launcher ends (Linux, PR_SET_PDEATHSIG). A
+// change of the window's size sends it too, which the wait ignores.
 constexpr int kSignalDepartLanceur = SIGWINCH;
 
-void surveillerLanceur() {
-#if defined(__linux__)
-    static_cast<void>(prctl(PR_SET_PDEATHSIG, kSignalDepartLanceur));
-#endif
+// Every signal held but the faults, which the kernel delivers at once and, if
+// blocked, without the handler. The caller's mask less SIGTTIN and SIGTTOU, so
+// that the kernel stops a read or a write of the settings from the background
+// rather than failing it or letting it through. SIGTTOU alone. Stops and
+// continuing, which hold only each other, so that an ending signal still ends
+// a process stopped again inside a handler.
+sigset_t tenus;
+sigset_t ouverts;
+sigset_t ttou;
+sigset_t arrets;
+
+// The actions the wait replaced, as they were.
+struct sigaction anciennes[NSIG];
+bool remplacees[NSIG];
+
+bool auPremierPlan() {
+    const pid_t groupe = tcgetpgrp(terminal);
+    return groupe > 0 && groupe == getpgrp();
 }
 
-void cesserDeSurveillerLanceur() {
-#if defined(__linux__)
-    static_cast<void>(prctl(PR_SET_PDEATHSIG, 0));
-#endif
-}
-
-// The process that started the wait has gone: this group is no job its shell
-// follows any more, and the shell may already hold the terminal.
 bool lanceurParti() {
     return lanceur != kSansLanceur && getppid() != lanceur;
 }
 
-// Continuing runs a handler, which interrupts the poll(2) the wait sleeps in.
-// A stop that comes just after the wait has looked at the foreground, and just
-// before it calls poll(2), is over before the poll starts, though: nothing
-// would interrupt it, and a wait continued in the background would sleep there
-// instead of stopping on its read. So every continue also writes a byte into
-// this pipe, which the poll watches with the terminal: it returns at once, and
-// the wait looks at the foreground again. Both ends are non-blocking; a full
-// pipe already wakes the poll. The pipe is open before the signal guard goes
-// up and closed after it comes down, so a handler never sees it change.
-int reveil[2] = {-1, -1};
-
-void ouvrirReveil() {
-    if (pipe(reveil) != 0) {
-        reveil[0] = reveil[1] = -1;
-        return;
-    }
-    for (const int bout : reveil) {
-        static_cast<void>(fcntl(bout, F_SETFD, FD_CLOEXEC));
-        static_cast<void>(fcntl(bout, F_SETFL, fcntl(bout, F_GETFL) | O_NONBLOCK));
-    }
+// Writes the settings with SIGTTOU let through: from the background the kernel
+// then stops the process (its handler puts the user's settings back first)
+// rather than write over the shell's.
+bool ecrire(const termios &reglages) {
+    sigset_t avant;
+    sigprocmask(SIG_UNBLOCK, &ttou, &avant);
+    const bool ecrit = tcsetattr(terminal, TCSANOW, &reglages) == 0;
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    return ecrit;
 }
 
-void fermerReveil() {
-    for (int &bout : reveil) {
-        if (bout >= 0) {
-            close(bout);
+// Puts the user's settings back if the one-key mode may be in force, from the
+// foreground, again after a stop interrupts the write. Once the launcher has
+// gone, also from the background (the kernel tells a stopped group that has
+// lost its shell to end, SIGHUP, when the shell may hold the terminal), if the
+// terminal still holds this process's one-key mode: nobody has set anything
+// since, and the shell takes what it holds as its own state. SIGTTOU is held
+// wherever this is called, so the kernel lets that write through.
+void restaurer() {
+    while (modeEnVigueur != 0 && auPremierPlan()) {
+        if (ecrire(reglagesUtilisateur)) {
+            modeEnVigueur = 0;
+        } else if (errno != EINTR) {
+            break;
         }
-        bout = -1;
+    }
+    termios vus{};
+    if (modeEnVigueur != 0 && lanceurParti() && tcgetattr(terminal, &vus) == 0 &&
+        vus.c_iflag == reglagesEcrits.c_iflag && vus.c_oflag == reglagesEcrits.c_oflag &&
+        vus.c_cflag == reglagesEcrits.c_cflag && vus.c_lflag == reglagesEcrits.c_lflag &&
+        std::memcmp(vus.c_cc, reglagesEcrits.c_cc, sizeof vus.c_cc) == 0 &&
+        tcsetattr(terminal, TCSANOW, &reglagesUtilisateur) == 0) {
+        modeEnVigueur = 0;
     }
 }
 
-// Called from a signal handler.
-void reveiller() {
-    if (reveil[1] >= 0) {
-        const char octet = 0;
-        static_cast<void>(write(reveil[1], &octet, 1));
-    }
+// Takes the default action of `signal` from its handler: an ending signal ends
+// the process here (same wait status, core dump); a stop returns once continued
+// or discarded (an orphaned group), with the wait's handler back for the next.
+void actionParDefaut(int signal) {
+    struct sigaction parDefaut {};
+    parDefaut.sa_handler = SIG_DFL;
+    struct sigaction gestionnaire {};
+    sigaction(signal, &parDefaut, &gestionnaire);
+    sigset_t seul;
+    sigemptyset(&seul);
+    sigaddset(&seul, signal);
+    sigprocmask(SIG_UNBLOCK, &seul, nullptr);
+    static_cast<void>(std::raise(signal));
+    sigprocmask(SIG_BLOCK, &seul, nullptr);
+    sigaction(signal, &gestionnaire, nullptr);
 }
 
-void viderReveil() {
-    char octets[64];
-    while (read(reveil[0], octets, sizeof octets) > 0) {
-    }
+void surFin(int signal) {
+    restaurer();
+    actionParDefaut(signal);
 }
 
-// Before an ending signal or a stop. Once the launcher has gone, the settings
-// are put back even from the background: the kernel tells a group that has
-// lost its shell, while one of its processes is stopped, to end (SIGHUP), and
-// by then the shell holds the terminal again.
-void avantFinOuArret() {
+// Stops for real, so that the shell sees the stop. Once continued, the wait
+// enters its mode again itself, from the foreground.
+void surArret(int signal) {
+    const int erreur = errno;
+    restaurer();
+    actionParDefaut(signal);
+    errno = erreur;
+}
+
+// Continuing only interrupts what the wait is doing (no SA_RESTART), so that it
+// looks at the foreground again, also after a stop no handler sees (SIGSTOP).
+void surReprise(int /*signal*/) {}
+
+// The launcher has gone, maybe while the wait sleeps in pselect(2), which is not
+// stopped when the group leaves the foreground: the wait ends, leaves the next
+// key and the user's settings to the shell, and exits 0 as after a key.
+void surDepartLanceur(int /*signal*/) {
     if (lanceurParti()) {
-        modeTouche::restaurerApresAbandon();
-    } else {
-        modeTouche::restaurer();
-    }
-}
-
-void apresReprise() {
-    // Continued in the foreground: back to the one-key mode. In the background
-    // the terminal is left alone; the next read stops the process again.
-    if (enAttente != 0) {
-        static_cast<void>(modeTouche::entrer());
-    }
-    reveiller();
-}
-
-// The process that started the wait has gone, possibly while this one sleeps
-// in poll(2), which the system does not stop when the group leaves the
-// foreground: the wait ends here, leaving the next key and the user's
-// settings to the shell. The program then ends with status 0, as after a
-// key; it has written everything before the wait.
-void surDepartLanceur() {
-    if (enAttente != 0 && lanceurParti()) {
-        modeTouche::restaurerApresAbandon();
+        restaurer();
         _exit(0);
     }
 }
 
-// TIOCSTI puts bytes back in the terminal's input queue, as if typed: the
-// wait gives back that way the first code point after a character that does
-// not belong to its grapheme cluster. Linux 6.2 and later can forbid it to
-// unprivileged programs (dev.tty.legacy_tiocsti = 0); there, and where it is
-// not known to work, nothing is read after the character, so that nothing
-// typed behind it is lost.
-bool bytesRendusAuTerminal() {
-#if defined(__linux__) && defined(TIOCSTI)
-    const int reglage = open("/proc/sys/dev/tty/legacy_tiocsti", O_RDONLY | O_CLOEXEC);
-    if (reglage < 0) {
-        // A kernel older than the setting always allows it.
-        return errno == ENOENT && access("/proc/sys/dev/tty", F_OK) == 0;
-    }
-    char valeur = '0';
-    const bool permis = read(reglage, &valeur, 1) == 1 && valeur != '0';
-    close(reglage);
-    return permis;
-#else
-    return false;
-#endif
+void remplacer(int signal, void (*gestionnaire)(int), const sigset_t &masque) {
+    struct sigaction nouvelle {};
+    nouvelle.sa_handler = gestionnaire;
+    nouvelle.sa_mask = masque;
+    remplacees[signal] = sigaction(signal, &nouvelle, &anciennes[signal]) == 0;
 }
 
-// The bytes of a key, read one at a time from the terminal so that a key
-// typed behind it stays there for the shell.
-//
-// The reads never sleep: the wait sleeps in poll(2), and only in the
-// foreground. The kernel checks whether the reader is in the foreground when a
-// read starts, not while it sleeps, so a read left waiting would take the next
-// key even after the shell has taken the terminal back. From the background
-// the read stops the process (SIGTTIN) until it is continued, or fails at once
-// for an orphaned group, before it takes anything; once continued, the
-// foreground is checked again.
-class OctetsDuTerminal final : public touche::SourceOctets {
-public:
-    explicit OctetsDuTerminal(int terminal)
-        : terminal_(terminal), peutRendre_(bytesRendusAuTerminal()) {
-        // The program's own open file, so no other process sees the flag.
-        static_cast<void>(fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK));
-    }
+// A signal that is ignored (nohup) or handled by someone else (a sanitizer's
+// fault handler) stays so.
+bool parDefaut(int signal) {
+    struct sigaction action {};
+    return sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+           action.sa_handler == SIG_DFL;
+}
 
-    bool peutRendre() const override {
-        return peutRendre_;
-    }
-
-    void rendre(const std::string &octets) override {
-        for (const char octet : octets) {
-            static_cast<void>(ioctl(terminal_, TIOCSTI, &octet));
-        }
-    }
-
-    std::optional<unsigned char> premier() override {
-        for (;;) {
-            if (modeTouche::auPremierPlan()) {
-                const Attente attente = attendreOctet(-1);
-                if (attente == Attente::Echec) {
-                    return std::nullopt;
-                }
-                if (attente != Attente::Pret) {
-                    continue;
-                }
-            }
-            unsigned char octet = 0;
-            const ssize_t lus = read(terminal_, &octet, 1);
-            if (lus == 1) {
-                return octet;
-            }
-            // EAGAIN: another reader took the byte first.
-            if (lus == 0 || (errno != EINTR && errno != EAGAIN)) {
-                return std::nullopt;
-            }
-        }
-    }
-
-    std::optional<unsigned char> suivant(int delaiMs) override {
-        Attente attente = Attente::Interrompue;
-        while ((attente = attendreOctet(delaiMs)) == Attente::Interrompue ||
-               attente == Attente::Reprise) {
-        }
-        if (attente != Attente::Pret) {
-            return std::nullopt;
-        }
-        unsigned char octet = 0;
-        ssize_t lus = 0;
-        do {
-            lus = read(terminal_, &octet, 1);
-        } while (lus < 0 && errno == EINTR);
-        if (lus != 1) {
-            return std::nullopt;
-        }
-        return octet;
-    }
-
-private:
-    // Pret: a byte can be read. Rien: none came in time. Interrompue: a signal
-    // was handled. Reprise: the process was continued (the pipe). Echec: the
-    // poll itself failed.
-    enum class Attente { Pret, Rien, Interrompue, Reprise, Echec };
-
-    // Waits until a byte can be read, for at most `delaiMs` (-1: no limit).
-    Attente attendreOctet(int delaiMs) const {
-        pollfd attentes[] = {{terminal_, POLLIN, 0}, {reveil[0], POLLIN, 0}};
-        const int prets = poll(attentes, 2, delaiMs);
-        if (prets < 0) {
-            return errno == EINTR ? Attente::Interrompue : Attente::Echec;
-        }
-        if (attentes[0].revents != 0) {
-            return Attente::Pret;
-        }
-        if (attentes[1].revents != 0) {
-            viderReveil();
-            return Attente::Reprise;
-        }
-        return Attente::Rien;
-    }
-
-    int terminal_;
-    bool peutRendre_;
+// Every signal whose default action ends the process, the real-time ones
+// added, gets a handler that puts the terminal back first; the faults (SIGSEGV
+// and its kind) too, so that a fault does not leave the terminal raw either.
+constexpr int kSignauxFin[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST)
+    SIGLOST,
+#endif
 };
 
-// Enters the one-key mode once this job has the terminal: in the background it
-// stops until the shell gives the job the terminal, as a terminal program
-// does. False if that can never happen. `masqueAttente` is the signal mask to
-// stop with.
-bool entrerAuPremierPlan(const sigset_t &masqueAttente) {
+void installer() {
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+        sigaddset(&arrets, signal);
+    }
+    sigaddset(&ttou, SIGTTOU);
+    for (const int signal : kSignauxFin) {
+        if (parDefaut(signal)) {
+            remplacer(signal, surFin, tenus);
+        }
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        if (parDefaut(signal)) {
+            remplacer(signal, surFin, tenus);
+        }
+    }
+    if (parDefaut(SIGTSTP)) {
+        remplacer(SIGTSTP, surArret, arrets);
+    }
+    // The kernel's guard against a background process must stop it, even where
+    // SIGTTIN and SIGTTOU were ignored, which makes a read fail and a write go
+    // through; continuing, which happens whatever SIGCONT's action, must wake
+    // the wait even where SIGCONT was ignored.
+    remplacer(SIGTTIN, surArret, arrets);
+    remplacer(SIGTTOU, surArret, arrets);
+    remplacer(SIGCONT, surReprise, arrets);
+    remplacer(kSignalDepartLanceur, surDepartLanceur, tenus);
+}
+
+void retirer() {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (remplacees[signal]) {
+            sigaction(signal, &anciennes[signal], nullptr);
+            remplacees[signal] = false;
+        }
+    }
+}
+
+// Reads one byte, the signals let through, without sleeping: the kernel checks
+// the foreground when a read starts, not while it sleeps, so a sleeping read
+// would take the next key even once the shell has the terminal back.
+ssize_t lireOctet(unsigned char &octet) {
+    sigprocmask(SIG_SETMASK, &ouverts, nullptr);
+    const ssize_t lus = read(terminal, &octet, 1);
+    sigprocmask(SIG_SETMASK, &tenus, nullptr);
+    return lus;
+}
+
+// Enters the one-key mode once this job is the terminal's foreground job. In
+// the background a read stops the process (SIGTTIN) until the shell gives the
+// job the terminal; false if that will never happen: an orphaned group, which
+// the kernel does not stop (EIO), or a terminal without job control for it.
+bool entrerAuPremierPlan() {
     for (;;) {
-        if (modeTouche::entrer()) {
+        unsigned char octet = 0;
+        if (!auPremierPlan()) {
+            if (lireOctet(octet) >= 0 || errno != EINTR) {
+                return false;
+            }
+            continue;
+        }
+        termios lus{};
+        if (modeEnVigueur == 0) {
+            // Checked again after the read: a group moved to the background in
+            // between would have read the shell's settings.
+            if (tcgetattr(terminal, &lus) != 0) {
+                return false;
+            }
+            if (!auPremierPlan()) {
+                continue;
+            }
+            reglagesUtilisateur = lus;
+            modeEnVigueur = 1;
+        }
+        // No line editing, no echo; Ctrl-C, Ctrl-Z, Ctrl-\ (ISIG), Ctrl-V,
+        // Ctrl-O (IEXTEN), Ctrl-S and Ctrl-Q (IXON) arrive as keys instead of
+        // acting on the terminal; all eight bits (ISTRIP); a read returns at
+        // the first byte, with no timer.
+        termios touche = reglagesUtilisateur;
+        touche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        touche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+        touche.c_cc[VMIN] = 1;
+        touche.c_cc[VTIME] = 0;
+        if (!ecrire(touche) && errno != EINTR) {
+            return false;
+        }
+        // A stop during the write has put the user's settings back: again.
+        if (modeEnVigueur != 0 && tcgetattr(terminal, &reglagesEcrits) == 0) {
             return true;
         }
-        // tcdrain changes nothing, but from the background the kernel answers
-        // it with SIGTTOU.
-        sigset_t tenus;
-        sigprocmask(SIG_SETMASK, &masqueAttente, &tenus);
-        const int resultat = tcdrain(modeTouche::terminal());
-        const int erreur = errno;
-        sigprocmask(SIG_SETMASK, &tenus, nullptr);
-        // Not stopped, yet not in the foreground: an orphaned process group
-        // (EIO), or a terminal without a foreground group. It will never be
-        // given the terminal: there is no console to read from.
-        if ((resultat != 0 && erreur != EINTR) || (resultat == 0 && !modeTouche::auPremierPlan())) {
-            return false;
+    }
+}
+
+// The next byte of the key within `delaiMs` (-1: no limit), read once pselect(2)
+// has seen it; after every signal the wait looks at the foreground again. A
+// byte another reader took first leaves the read with EAGAIN: the wait goes on.
+std::optional<unsigned char> octetDuTerminal(int delaiMs) {
+    for (;;) {
+        if (!entrerAuPremierPlan()) {
+            return std::nullopt;
+        }
+        fd_set lisibles;
+        FD_ZERO(&lisibles);
+        FD_SET(terminal, &lisibles);
+        const timespec delai{delaiMs / 1000, delaiMs % 1000 * 1000000L};
+        const int prets = pselect(terminal + 1, &lisibles, nullptr, nullptr,
+                                  delaiMs < 0 ? nullptr : &delai, &ouverts);
+        unsigned char octet = 0;
+        const ssize_t lus = prets > 0 ? lireOctet(octet) : -1;
+        if (lus == 1) {
+            return octet;
+        }
+        if (prets == 0 || lus == 0 || (errno != EINTR && errno != EAGAIN)) {
+            return std::nullopt;
         }
     }
 }
@@ -297,42 +316,43 @@ bool entrerAuPremierPlan(const sigset_t &masqueAttente) {
 } // namespace
 
 void attendreTouche() {
-    if (!modeTouche::ouvrirTerminal()) {
-        // No controlling terminal (a service, a CI job, setsid): no console to read.
+    // No controlling terminal (a service, a CI job, setsid): no console to
+    // read. (Nor is one past what pselect(2) can watch.)
+    terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (terminal < 0 || terminal >= FD_SETSIZE) {
+        if (terminal >= 0) {
+            close(terminal);
+        }
         return;
     }
-    // Stop, continue and the launcher's end are held off while this flow
-    // changes the state their handlers use, and let through while it waits.
-    sigset_t pauses;
-    sigset_t masque;
-    sigemptyset(&pauses);
-    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, kSignalDepartLanceur}) {
-        sigaddset(&pauses, signal);
+    sigset_t avant;
+    sigfillset(&tenus);
+    for (const int faute : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) {
+        sigdelset(&tenus, faute);
     }
-    sigprocmask(SIG_BLOCK, &pauses, &masque);
-    ouvrirReveil();
-    garde::installer({avantFinOuArret, apresReprise, surDepartLanceur, kSignalDepartLanceur});
-    surveillerLanceur();
-    enAttente = 1;
-
-    // Checked after asking for the signal: a launcher that ended before it
-    // sends none.
-    if (lanceurPresent()) {
-        lanceur = getppid();
+    sigprocmask(SIG_SETMASK, &tenus, &avant);
+    ouverts = avant;
+    sigdelset(&ouverts, SIGTTIN);
+    sigdelset(&ouverts, SIGTTOU);
+    installer();
+#if defined(__linux__)
+    static_cast<void>(prctl(PR_SET_PDEATHSIG, kSignalDepartLanceur));
+#endif
+    // Asked for the signal first: a launcher that ended before sends none. A
+    // program that leads its own session (`xterm -e`, tmux, `ssh -t`) has the
+    // terminal to itself; otherwise a shell of its session started it, or a
+    // command that the shell runs (a script).
+    const pid_t parent = getppid();
+    if (getsid(0) == getpid() || getsid(parent) == getsid(0)) {
+        lanceur = parent;
+        touche::lireTouche(octetDuTerminal);
     }
-    if (lanceur != kSansLanceur && entrerAuPremierPlan(masque)) {
-        sigprocmask(SIG_SETMASK, &masque, nullptr);
-        OctetsDuTerminal source(modeTouche::terminal());
-        static_cast<void>(touche::lireTouche(source));
-        sigprocmask(SIG_BLOCK, &pauses, nullptr);
-    }
-    enAttente = 0;
+    restaurer();
     lanceur = kSansLanceur;
-    modeTouche::restaurer();
-    modeTouche::oublierReglages();
-    cesserDeSurveillerLanceur();
-    garde::retirer();
-    fermerReveil();
-    sigprocmask(SIG_SETMASK, &masque, nullptr);
-    modeTouche::fermerTerminal();
+#if defined(__linux__)
+    static_cast<void>(prctl(PR_SET_PDEATHSIG, 0));
+#endif
+    retirer();
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    close(terminal);
 }

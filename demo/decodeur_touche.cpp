@@ -1,7 +1,5 @@
 #include "decodeur_touche.h"
 
-#include "grappe.h"
-
 namespace touche {
 
 namespace {
@@ -10,8 +8,9 @@ constexpr unsigned char kEchappement = 0x1B;
 
 // A control sequence is Escape, `[` (CSI) or `O` (SS3), parameter bytes (0x30
 // to 0x3F) and intermediate bytes (0x20 to 0x2F), then one final byte (0x40 to
-// 0x7E). rxvt ends its shifted keys with `$` (ESC [ 2 $), which counts as a
-// final here.
+// 0x7E, `@` included: rxvt ends its Ctrl-Shift keys with it, ESC [ 11 @). rxvt
+// ends its shifted keys with `$` (ESC [ 2 $), which counts as a final here. A
+// control byte ends a sequence too.
 bool finDeSequence(unsigned char octet) {
     return octet < 0x20 || octet >= 0x40 || octet == '$';
 }
@@ -19,11 +18,6 @@ bool finDeSequence(unsigned char octet) {
 // No key sends a sequence this long; past it the wait stops reading, so that a
 // stream of parameter bytes cannot hold it.
 constexpr int kOctetsSequenceMax = 32;
-
-// UTF-8: continuation bytes are 10xxxxxx.
-bool suiteUtf8(unsigned char octet) {
-    return octet >= 0x80 && octet < 0xC0;
-}
 
 // The number of bytes that follow a UTF-8 character's first byte: 110xxxxx
 // starts two bytes, 1110xxxx three, 11110xxx four. 0 for a byte that cannot
@@ -43,151 +37,93 @@ int longueurSuiteUtf8(unsigned char premier) {
     return 0;
 }
 
-} // namespace
-
-// A plain byte or the first byte of a UTF-8 character. A byte that does not
-// continue the character (a Latin-1 letter from a terminal that is not UTF-8,
-// typed together with the next key) ends it: that byte is taken, but not the
-// keys behind it.
-bool Decodeur::commencerCaractere(unsigned char octet) {
-    octetsUtf8Restants_ = longueurSuiteUtf8(octet);
-    etat_ = Etat::Utf8;
-    // The first byte's own bits: 0xxxxxxx, 110xxxxx, 1110xxxx or 11110xxx.
-    constexpr unsigned char kBitsDuPremier[] = {0x7F, 0x1F, 0x0F, 0x07};
-    pointDeCode_ = octet & kBitsDuPremier[octetsUtf8Restants_];
-    caractereComplet_ = octet < 0x80 && !alt_;
-    return octetsUtf8Restants_ > 0;
-}
-
-std::optional<char32_t> Decodeur::caractere() const {
-    if (!caractereComplet_) {
-        return std::nullopt;
-    }
-    return pointDeCode_;
-}
-
-bool Decodeur::ajouter(unsigned char octet) {
-    switch (etat_) {
-    case Etat::Debut:
-        if (octet == kEchappement) {
-            etat_ = Etat::ApresEchappement;
-            return true;
-        }
-        return commencerCaractere(octet);
-    case Etat::ApresEchappement:
-    case Etat::ApresAlt:
-        // What follows an Escape: a CSI or SS3 sequence, or a key typed with
-        // Alt, which some terminals send as Escape then that key's own bytes,
-        // an escape sequence included (ESC ESC [ A).
-        if (octet == '[') {
-            etat_ = Etat::ApresCsi;
-            return true;
-        }
-        if (octet == 'O') {
-            // SS3: F1 to F4 and keypad keys, with modifier digits in some
-            // terminals (ESC O 2 P).
-            etat_ = Etat::Parametres;
-            octetsSequence_ = 0;
-            return true;
-        }
-        if (octet == kEchappement && etat_ == Etat::ApresEchappement) {
-            etat_ = Etat::ApresAlt;
-            return true;
-        }
-        // Escape and a character is that key with Alt, not a character.
-        alt_ = true;
-        return commencerCaractere(octet);
-    case Etat::ApresCsi:
-        if (octet == '[') {
-            // The Linux console writes F1 to F5 as ESC [ [ and a letter.
-            etat_ = Etat::ConsoleLinux;
-            return true;
-        }
-        if (finDeSequence(octet)) {
+// The state between two bytes of one key.
+class Decodeur {
+public:
+    // Takes the key's next byte; true while the key needs more bytes.
+    bool ajouter(unsigned char octet) {
+        switch (etat_) {
+        case Etat::Debut:
+            if (octet == kEchappement) {
+                etat_ = Etat::ApresEchappement;
+                return true;
+            }
+            return commencerCaractere(octet);
+        case Etat::ApresEchappement:
+        case Etat::ApresAlt:
+            // What follows an Escape: a CSI or SS3 sequence, or a key typed
+            // with Alt, which terminals send as Escape then that key's own
+            // bytes, an escape sequence included (ESC ESC [ A).
+            if (octet == '[') {
+                etat_ = Etat::ApresCsi;
+                return true;
+            }
+            if (octet == 'O') {
+                // SS3: F1 to F4 and keypad keys, with modifier digits in some
+                // terminals (ESC O 2 P).
+                return commencerSequence();
+            }
+            if (octet == kEchappement && etat_ == Etat::ApresEchappement) {
+                etat_ = Etat::ApresAlt;
+                return true;
+            }
+            return commencerCaractere(octet);
+        case Etat::ApresCsi:
+            if (octet == '[') {
+                // The Linux console writes F1 to F5 as ESC [ [ and a letter.
+                etat_ = Etat::ConsoleLinux;
+                return true;
+            }
+            return !finDeSequence(octet) && commencerSequence();
+        case Etat::Parametres:
+            return !finDeSequence(octet) && --restants_ > 0;
+        case Etat::ConsoleLinux:
             return false;
+        case Etat::Utf8:
+            // A byte that does not continue the character (a Latin-1 letter
+            // from a terminal that is not UTF-8, typed together with the next
+            // key) ends it: that byte is taken, but not the keys behind it.
+            // Continuation bytes are 10xxxxxx.
+            return (octet & 0xC0) == 0x80 && --restants_ > 0;
         }
-        etat_ = Etat::Parametres;
-        octetsSequence_ = 0;
-        return true;
-    case Etat::Parametres:
-        if (finDeSequence(octet)) {
-            return false;
-        }
-        ++octetsSequence_;
-        return octetsSequence_ < kOctetsSequenceMax;
-    case Etat::ConsoleLinux:
         return false;
-    case Etat::Utf8:
-        if (!suiteUtf8(octet)) {
-            caractereComplet_ = false;
-            return false;
-        }
-        // Each continuation byte brings six bits: 10xxxxxx.
-        pointDeCode_ = (pointDeCode_ << 6) | (octet & 0x3F);
-        --octetsUtf8Restants_;
-        caractereComplet_ = octetsUtf8Restants_ == 0 && !alt_;
-        return octetsUtf8Restants_ > 0;
     }
-    return false;
-}
 
-namespace {
+private:
+    enum class Etat {
+        Debut,            // nothing read yet
+        ApresEchappement, // Escape: a sequence, a key typed with Alt, or nothing
+        ApresAlt,         // Escape, Escape: the second one starts the key itself
+        ApresCsi,         // ESC [
+        Parametres,       // inside a control sequence, before its final byte
+        ConsoleLinux,     // ESC [ [ on the Linux console: one letter follows
+        Utf8,             // inside a UTF-8 character
+    };
 
-// The bytes of the next key that are already there, up to its end, and its
-// code point if they make one character.
-struct Arrivee {
-    std::string octets;
-    std::optional<char32_t> caractere;
+    bool commencerSequence() {
+        etat_ = Etat::Parametres;
+        restants_ = kOctetsSequenceMax;
+        return true;
+    }
+
+    bool commencerCaractere(unsigned char octet) {
+        etat_ = Etat::Utf8;
+        restants_ = longueurSuiteUtf8(octet);
+        return restants_ > 0;
+    }
+
+    Etat etat_ = Etat::Debut;
+    // In a UTF-8 character, the continuation bytes still to come; in a control
+    // sequence, how many more bytes it may have.
+    int restants_ = 0;
 };
 
-Arrivee lireArrivee(SourceOctets &source) {
-    Arrivee arrivee;
-    Decodeur decodeur;
-    for (std::optional<unsigned char> octet = source.suivant(0); octet; octet = source.suivant(0)) {
-        arrivee.octets += static_cast<char>(*octet);
-        if (!decodeur.ajouter(*octet)) {
-            break;
-        }
-    }
-    arrivee.caractere = decodeur.caractere();
-    return arrivee;
-}
-
-// Takes the code points that arrived with the key's character and belong to
-// its grapheme cluster; the first one that does not is given back.
-void lireSuiteGrappe(SourceOctets &source, char32_t premier) {
-    Grappe grappe(premier);
-    while (grappe.peutContinuer()) {
-        const Arrivee arrivee = lireArrivee(source);
-        if (arrivee.octets.empty()) {
-            return;
-        }
-        if (!arrivee.caractere || !grappe.prolonger(*arrivee.caractere)) {
-            source.rendre(arrivee.octets);
-            return;
-        }
-    }
-}
-
 } // namespace
 
-bool lireTouche(SourceOctets &source) {
-    std::optional<unsigned char> octet = source.premier();
-    if (!octet) {
-        return false;
-    }
+void lireTouche(const Source &source) {
     Decodeur decodeur;
-    while (decodeur.ajouter(*octet)) {
-        octet = source.suivant(kSuiteMs);
-        if (!octet) {
-            break;
-        }
+    for (auto octet = source(-1); octet && decodeur.ajouter(*octet); octet = source(kSuiteMs)) {
     }
-    if (const std::optional<char32_t> caractere = decodeur.caractere();
-        caractere && source.peutRendre()) {
-        lireSuiteGrappe(source, *caractere);
-    }
-    return true;
 }
 
 } // namespace touche

@@ -45,4 +45,16 @@ __attribute__((noinline)) inline void sommesEnBoucle(const Vecteur *a, const Vec
     }
 }
 
+// The vector product's result, then a sum, in a loop where the receiver r,
+// the argument's z and the added w are the same at every step: with x's two
+// products y[i] r.z and r.y z both 1e8 and w.x = 1, fl(fl(1e8 - 1e8) + 1) is
+// 1; reordered as y[i] r.z + (w.x - r.y z), with the parenthesis taken out of
+// the loop, it is 0.
+__attribute__((noinline)) inline void vectorielsPlus(Vecteur r, const float *y, float z, Vecteur w,
+                                                     Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = r.produitVectoriel(Vecteur(0, y[i], z)) + w;
+    }
+}
+
 #endif

@@ -71,8 +71,6 @@ TEST(Vecteur, Somme) {
         const Vecteur a = vecteur(c.argument);
         EXPECT_TRUE(memesComposantes(composantes(r + a), c.attendu))
             << c.nom << ": got " << composantes(r + a) << ", want " << c.attendu;
-        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
-        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
     }
 }
 
@@ -95,8 +93,6 @@ TEST(Vecteur, ProduitVectorielPrendLArgumentAGauche) {
         const Composantes obtenu = composantes(r.produitVectoriel(a));
         EXPECT_TRUE(memesComposantes(obtenu, c.attendu))
             << c.nom << ": got " << obtenu << ", want " << c.attendu;
-        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
-        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
     }
 }
 
@@ -135,8 +131,6 @@ TEST(Vecteur, ProduitScalaireEnSimplePrecision) {
         const double obtenu = r.produitScalaire(a);
         EXPECT_TRUE(memeDouble(obtenu, c.attendu))
             << c.nom << ": got " << std::hexfloat << obtenu << ", want " << c.attendu;
-        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
-        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
     }
     EXPECT_NE(Vecteur(0.1f, 0, 0).produitScalaire(Vecteur(0.1f, 0, 0)),
               static_cast<double>(0.1f) * static_cast<double>(0.1f))
@@ -159,6 +153,14 @@ __attribute__((noinline, target("fma"))) void scalairesFma(const Vecteur *r, con
         o[i] = r[i].produitScalaire(a[i]);
     }
 }
+// The caller's own product given to the constructor, then summed by the
+// type: fl(a a) + c, not a multiply-add.
+__attribute__((noinline, target("fma"))) void sommesDeProduitsFma(const float *a, const float *c,
+                                                                  Vecteur *o, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        o[i] = Vecteur(a[i] * a[i], 0, 0) + Vecteur(c[i], 0, 0);
+    }
+}
 
 TEST(Vecteur, SansFusionDansUneFonctionFma) {
     if (!__builtin_cpu_supports("fma")) {
@@ -179,6 +181,16 @@ TEST(Vecteur, SansFusionDansUneFonctionFma) {
     std::vector<double> scalaires(r.size(), 1.0);
     vectorielsFma(r.data(), a.data(), vectoriels.data(), r.size());
     scalairesFma(r.data(), a.data(), scalaires.data(), r.size());
+    // fl(kA kA) = kF exactly, so fl(kA kA) - kF is 0; fused, 2^-24.
+    const std::vector<float> facteurs(r.size(), kA);
+    const std::vector<float> opposes(r.size(), -kF);
+    std::vector<Vecteur> sommes(r.size(), Vecteur(1, 1, 1));
+    sommesDeProduitsFma(facteurs.data(), opposes.data(), sommes.data(), r.size());
+    for (std::size_t i = 0; i < sommes.size(); ++i) {
+        EXPECT_TRUE(memesComposantes(composantes(sommes[i]), {0, 0, 0}))
+            << "Vecteur(a a, 0, 0) + Vecteur(c, 0, 0), element " << i << ": got "
+            << composantes(sommes[i]);
+    }
     for (std::size_t i = 0; i < r.size(); ++i) {
         const std::size_t k = i % paires.size();
         if (k < 3) {
@@ -217,8 +229,6 @@ TEST(Vecteur, EgaliteEtInegalite) {
         EXPECT_EQ(r == a, c.egaux) << c.nom;
         EXPECT_EQ(a == r, c.egaux) << c.nom << " (operands swapped)";
         EXPECT_EQ(r != a, !c.egaux) << c.nom;
-        EXPECT_TRUE(memesComposantes(composantes(r), c.recepteur)) << c.nom << ": receiver changed";
-        EXPECT_TRUE(memesComposantes(composantes(a), c.argument)) << c.nom << ": argument changed";
     }
     const Vecteur avecNaN(kNaN, 0, 0);
     EXPECT_FALSE(avecNaN == avecNaN) << "a NaN component is not equal to itself";

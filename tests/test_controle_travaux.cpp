@@ -6,12 +6,15 @@
 // ICANON, no ECHO, no ICRNL) and puts the normal ones back before it runs a
 // command or gives the terminal to the job, so that a program that saves or
 // writes back the wrong settings shows.
+#include "nom_de_cas.h"
+#include "octets_visibles.h"
 #include "processus.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,7 +49,7 @@ enum class Action {
     Envoyer,           // send a signal to the job's process group
     PremierPlan,       // `fg`, then wait for the one-key mode
     ArrierePlan,       // `bg`
-    Taper,             // type a key on the terminal
+    Taper,             // type on the terminal (a key, a paste)
     Stty,              // the user changes the normal settings (stty erase)
     Attendre,          // wait for the job to stop or end
     // The job is a script that starts the demo in its own background and
@@ -53,29 +57,52 @@ enum class Action {
     LancerScript,         // in the foreground, then wait for the one-key mode
     LancerScriptBref,     // in the foreground; the script ends at once (`(vecteur-demo &)`)
     LancerScriptOrphelin, // its parent gone from the start: an orphaned group
-    FinScript,            // the script ends (signal 0) or is killed by `signal`
-    Invite,               // the shell takes the terminal back and sets its own mode
-    PrendreTerminal,      // the shell takes the terminal back, nothing more yet
-    AttendreDemo,         // wait for the demo to end, wherever it is
-    ArretDemo,            // wait for the demo to be stopped, wherever it is
+    LancerScriptOrphelinArrierePlan, // the same, in the background
+    FinScript,                       // the script ends (signal 0) or is killed by `signal`
+    Invite,                          // the shell takes the terminal back and sets its own mode
+    PrendreTerminal,                 // the shell takes the terminal back, nothing more yet
+    AttendreDemo,                    // wait for the demo to end, wherever it is
+    ArretDemo,                       // wait for the demo to be stopped, wherever it is
     // The same, when the demo and the shell may both be writing the settings
     // at that moment: only whether the demo ended.
     FinDemo,
-    Reste,         // what the terminal holds for the shell to read
-    AttendreRepos, // wait until the demo has taken its signals and sleeps again
+    Reste, // what the terminal holds for the shell to read
+    // Wait until the demo has taken its signals, and any byte typed since the
+    // last Taper has been read, and sleeps again.
+    AttendreRepos,
 };
 
+// One step of a scenario: what the shell does, and what it then observes, if
+// anything (the step is then reported).
 struct Etape {
     Action action;
-    int signal = 0;
-    std::string attendu;     // what the shell observes after the step, if anything
-    bool premierPlan = true; // for LancerScriptOrphelin
+    std::string attendu;
+    int signal = 0;          // Envoyer, FinScript
+    std::string texte = "a"; // Taper
 };
+
+Etape faire(Action action) {
+    return {action, ""};
+}
+Etape voir(Action action, const char *attendu) {
+    return {action, attendu};
+}
+Etape envoyer(int signal) {
+    return {Action::Envoyer, "", signal};
+}
+Etape taper(const char *texte) {
+    return {Action::Taper, "", 0, texte};
+}
+Etape finScript(int signal) {
+    return {Action::FinScript, "", signal};
+}
 
 // The kernel lets a background group write the settings when it blocks
 // SIGTTOU; qemu-user emulates the mask and leaves the host's SIGTTOU
 // unblocked, so the kernel refuses the write (EIO).
 constexpr const char *kQemuSansMasque = "qemu-user does not block signals in the kernel";
+// qemu-user does not pass PR_SET_CHILD_SUBREAPER on to the host kernel.
+constexpr const char *kQemuSansSousReaper = "qemu-user makes no subreaper";
 
 enum class Script {
     Attend,        // until the shell ends it
@@ -85,12 +112,43 @@ enum class Script {
 
 struct Scenario {
     const char *nom;
-    std::vector<int> ignores; // signals ignored when the job starts (nohup)
     std::vector<Etape> etapes;
-    // Why the scenario cannot run under qemu-user, if it cannot.
-    const char *pasSousQemu = nullptr;
+    std::vector<int> ignores = {}; // signals ignored when the job starts (nohup)
+    std::vector<int> bloques = {}; // signals blocked when the job starts
     // The program the job runs, if not the demo itself.
     const char *programme = nullptr;
+    // Why the scenario cannot run under qemu-user, if it cannot.
+    const char *pasSousQemu = nullptr;
+    // Orphans are adopted by a subreaper outside the session (systemd --user,
+    // tini) rather than by init; the shell then learns how the demo ended.
+    bool recueilli = false;
+
+    Scenario ignorant(std::vector<int> signaux) const {
+        Scenario s = *this;
+        s.ignores = std::move(signaux);
+        return s;
+    }
+    Scenario bloquant(std::vector<int> signaux) const {
+        Scenario s = *this;
+        s.bloques = std::move(signaux);
+        return s;
+    }
+    Scenario avec(const char *autre) const {
+        Scenario s = *this;
+        s.programme = autre;
+        return s;
+    }
+    Scenario sauf(const char *raison) const {
+        Scenario s = *this;
+        s.pasSousQemu = raison;
+        return s;
+    }
+    Scenario recueilliParUnSousReaper() const {
+        Scenario s = *this;
+        s.recueilli = true;
+        s.pasSousQemu = kQemuSansSousReaper;
+        return s;
+    }
 };
 
 bool memesReglages(const termios &a, const termios &b) {
@@ -116,8 +174,11 @@ std::string nomSignal(int signal) {
 // from the scenario's.
 class Shell {
 public:
-    Shell(const Scenario &scenario, int maitre, const std::string &esclave, int rapport)
-        : scenario_(scenario), maitre_(maitre), rapport_(rapport) {
+    // `recueil` gives the wait statuses of the orphans the subreaper reaps, if
+    // the scenario has one.
+    Shell(const Scenario &scenario, int maitre, const std::string &esclave, int rapport,
+          int recueil)
+        : scenario_(scenario), maitre_(maitre), rapport_(rapport), recueil_(recueil) {
         setsid();
         terminal_ = open(esclave.c_str(), O_RDWR);
         ioctl(terminal_, TIOCSCTTY, 0);
@@ -137,7 +198,7 @@ public:
     void executer() {
         for (const auto &etape : scenario_.etapes) {
             const std::string vu = faire(etape);
-            if (etape.attendu.empty()) {
+            if (etape.attendu.empty() && vu.empty()) {
                 continue;
             }
             ecrireLigne(vu);
@@ -223,9 +284,12 @@ private:
         for (int s : scenario_.ignores) {
             static_cast<void>(std::signal(s, SIG_IGN));
         }
-        sigset_t vide;
-        sigemptyset(&vide);
-        sigprocmask(SIG_SETMASK, &vide, nullptr);
+        sigset_t masque;
+        sigemptyset(&masque);
+        for (int s : scenario_.bloques) {
+            sigaddset(&masque, s);
+        }
+        sigprocmask(SIG_SETMASK, &masque, nullptr);
         const int nul = open("/dev/null", O_RDWR);
         for (int fd = 0; fd < 3; ++fd) {
             dup2(nul, fd);
@@ -256,6 +320,7 @@ private:
         if (premierPlan) {
             tcsetpgrp(terminal_, job_);
         }
+        demo_ = job_;
     }
 
     // The job is a script, the leader of its process group, that starts the
@@ -362,8 +427,20 @@ private:
         return true;
     }
 
-    std::string attendreRepos() const {
-        const bool auRepos = sousDelai([this] { return demoAuRepos(); });
+    // The bytes the demo has read so far (rchar: from any file, the terminal
+    // alone once the program has started), -1 if unknown.
+    long octetsLusParDemo() const {
+        const std::string io = processus::contenuFichier("/proc/" + std::to_string(demo_) + "/io");
+        const auto pos = io.find("rchar:");
+        return pos == std::string::npos ? -1 : std::strtol(io.c_str() + pos + 6, nullptr, 10);
+    }
+
+    std::string attendreRepos() {
+        const bool auRepos = sousDelai([this] {
+            return demoAuRepos() &&
+                   (octetsLusAvantFrappe_ < 0 || octetsLusParDemo() > octetsLusAvantFrappe_);
+        });
+        octetsLusAvantFrappe_ = -1;
         return (auRepos ? "" : "demo never at rest, ") + reglages();
     }
 
@@ -373,8 +450,32 @@ private:
     }
 
     std::string attendreDemo() const {
+        if (recueil_ >= 0) {
+            const std::string fin = recueillir();
+            return fin + ", " + reglages();
+        }
         const bool finie = sousDelai([this] { return demoFinie(); });
         return (finie ? "demo ended, " : "demo still running, ") + reglages();
+    }
+
+    // How the demo ended, as the subreaper that adopted it reports.
+    std::string recueillir() const {
+        const auto limite = Horloge::now() + kDelai;
+        for (;;) {
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
+            pollfd attente{recueil_, POLLIN, 0};
+            std::pair<pid_t, int> fin{};
+            if (reste.count() <= 0 || poll(&attente, 1, static_cast<int>(reste.count())) <= 0 ||
+                read(recueil_, &fin, sizeof fin) != sizeof fin) {
+                return "demo still running";
+            }
+            if (fin.first == demo_) {
+                return WIFEXITED(fin.second)
+                           ? "demo exit " + std::to_string(WEXITSTATUS(fin.second))
+                           : "demo killed by " + nomSignal(WTERMSIG(fin.second));
+            }
+        }
     }
 
     void finirScript(int signal) {
@@ -392,7 +493,8 @@ private:
     std::string reste() const {
         termios avant{};
         tcgetattr(terminal_, &avant);
-        return "left for the shell: '" + processus::entreeEnAttente(terminal_, avant) + "'";
+        return "left for the shell: '" + visible(processus::entreeEnAttente(terminal_, avant)) +
+               "'";
     }
 
     // Polls the settings until the job has put the terminal in its one-key mode.
@@ -407,24 +509,27 @@ private:
     }
 
     // Waits for the job to stop or end and reports how, with the settings it
-    // left; on a stop, the shell then takes the terminal back.
+    // left; the shell then takes the terminal back, for its prompt.
     std::string attendre() {
         const auto limite = Horloge::now() + kDelai;
         for (;;) {
             int statut = 0;
             const pid_t vu = waitpid(job_, &statut, WNOHANG | WUNTRACED | WCONTINUED);
+            std::string texte;
             if (vu == job_ && WIFSTOPPED(statut)) {
-                std::string texte = "stopped by " + nomSignal(WSTOPSIG(statut)) + ", " + reglages();
+                texte = "stopped by " + nomSignal(WSTOPSIG(statut));
+            } else if (vu == job_ && WIFEXITED(statut)) {
+                texte = "exit " + std::to_string(WEXITSTATUS(statut));
+            } else if (vu == job_ && WIFSIGNALED(statut)) {
+                texte = "killed by " + nomSignal(WTERMSIG(statut));
+            }
+            if (!texte.empty()) {
+                if (!WIFSTOPPED(statut)) {
+                    job_ = -1;
+                }
+                texte += ", " + reglages();
                 invite();
                 return texte;
-            }
-            if (vu == job_ && WIFEXITED(statut)) {
-                job_ = -1;
-                return "exit " + std::to_string(WEXITSTATUS(statut)) + ", " + reglages();
-            }
-            if (vu == job_ && WIFSIGNALED(statut)) {
-                job_ = -1;
-                return "killed by " + nomSignal(WTERMSIG(statut)) + ", " + reglages();
             }
             if (vu < 0 || Horloge::now() >= limite) {
                 return "still running, " + reglages();
@@ -463,7 +568,11 @@ private:
             kill(-job_, SIGCONT);
             return {};
         case Action::Taper:
-            static_cast<void>(write(maitre_, "a", 1));
+            octetsLusAvantFrappe_ = octetsLusParDemo();
+            if (write(maitre_, etape.texte.data(), etape.texte.size()) !=
+                static_cast<ssize_t>(etape.texte.size())) {
+                return "the terminal took not all that was typed";
+            }
             return {};
         case Action::Attendre:
             return attendre();
@@ -477,8 +586,12 @@ private:
             return {};
         case Action::LancerScriptOrphelin:
             commande();
-            lancerScript(etape.premierPlan, Script::Orphelin);
-            return etape.premierPlan ? attendreModeTouche() : std::string();
+            lancerScript(true, Script::Orphelin);
+            return attendreModeTouche();
+        case Action::LancerScriptOrphelinArrierePlan:
+            commande();
+            lancerScript(false, Script::Orphelin);
+            return {};
         case Action::FinScript:
             finirScript(etape.signal);
             return {};
@@ -512,15 +625,19 @@ private:
     const Scenario &scenario_;
     int maitre_;
     int rapport_;
+    int recueil_;
     int terminal_ = -1;
     pid_t job_ = -1;
     pid_t demo_ = -1;
     int ordreScript_ = -1;
+    long octetsLusAvantFrappe_ = -1;
     termios normaux_{};
     termios editeur_{};
 };
 
-// Runs the scenario's shell in a child process; returns its report lines.
+// Runs the scenario's shell in a child process; returns its report lines. With
+// a subreaper, the shell runs under a process that adopts the orphans and
+// tells the shell how each one ended.
 std::vector<std::string> jouer(const Scenario &scenario) {
     const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
     if (maitre < 0 || grantpt(maitre) != 0 || unlockpt(maitre) != 0) {
@@ -529,18 +646,41 @@ std::vector<std::string> jouer(const Scenario &scenario) {
     }
     const std::string esclave = ptsname(maitre);
     int tube[2];
-    if (pipe(tube) != 0) {
+    int recueil[2] = {-1, -1};
+    if (pipe(tube) != 0 || (scenario.recueilli && pipe(recueil) != 0)) {
         close(maitre);
         ADD_FAILURE() << "no pipe";
         return {};
     }
-    const pid_t shell = fork();
-    if (shell == 0) {
+    const pid_t lance = fork();
+    if (lance == 0) {
         close(tube[0]);
-        Shell(scenario, maitre, esclave, tube[1]).executer();
+        if (!scenario.recueilli) {
+            Shell(scenario, maitre, esclave, tube[1], -1).executer();
+            _exit(0);
+        }
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        const pid_t shell = fork();
+        if (shell == 0) {
+            close(recueil[1]);
+            Shell(scenario, maitre, esclave, tube[1], recueil[0]).executer();
+            _exit(0);
+        }
+        close(tube[1]);
+        close(recueil[0]);
+        std::pair<pid_t, int> fin{};
+        while ((fin.first = waitpid(-1, &fin.second, 0)) > 0) {
+            if (fin.first != shell) {
+                static_cast<void>(write(recueil[1], &fin, sizeof fin));
+            }
+        }
         _exit(0);
     }
     close(tube[1]);
+    if (scenario.recueilli) {
+        close(recueil[0]);
+        close(recueil[1]);
+    }
     // The whole scenario is bounded: one wait at most per step.
     const auto limite = Horloge::now() + kDelai * (scenario.etapes.size() + 1);
     std::string texte;
@@ -550,7 +690,7 @@ std::vector<std::string> jouer(const Scenario &scenario) {
         pollfd attente{tube[0], POLLIN, 0};
         if (reste.count() <= 0 || poll(&attente, 1, static_cast<int>(reste.count())) <= 0) {
             ADD_FAILURE() << "the shell did not finish in time";
-            kill(shell, SIGKILL);
+            kill(lance, SIGKILL);
             break;
         }
         char bloc[512];
@@ -561,7 +701,7 @@ std::vector<std::string> jouer(const Scenario &scenario) {
         texte.append(bloc, static_cast<std::size_t>(n));
     }
     int statut = 0;
-    waitpid(shell, &statut, 0);
+    waitpid(lance, &statut, 0);
     close(tube[0]);
     close(maitre);
     std::vector<std::string> lignes;
@@ -572,236 +712,222 @@ std::vector<std::string> jouer(const Scenario &scenario) {
     return lignes;
 }
 
-TEST(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
-    using A = Action;
-    const std::vector<Scenario> scenarios = {
-        {"Ctrl-Z (SIGTSTP), then fg and a key",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        {"kill -TTIN, then fg and a key",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTTIN, ""},
-          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        {"kill -TTOU, then fg and a key",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTTOU, ""},
-          {A::Attendre, 0, "stopped by SIGTTOU, normal"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        {"SIGSTOP, then fg and a key",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGSTOP, ""},
-          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        {"Ctrl-Z, bg, then kill (SIGTERM and SIGCONT)",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
-          {A::ArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
-          {A::Envoyer, SIGTERM, ""},
-          {A::Envoyer, SIGCONT, ""},
-          {A::Attendre, 0, "killed by SIGTERM, normal"}}},
-        {"Ctrl-Z, bg, fg and a key",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
-          {A::ArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        {"SIGSTOP, stty, bg, then kill",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGSTOP, ""},
-          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
-          {A::Stty, 0, ""},
-          {A::ArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
-          {A::Envoyer, SIGTERM, ""},
-          {A::Envoyer, SIGCONT, ""},
-          {A::Attendre, 0, "killed by SIGTERM, normal"}}},
-        {"Ctrl-Z, stty, fg and a key",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
-          {A::Stty, 0, ""},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        {"started with &, then kill",
-         {},
-         {{A::LancerArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTOU, line editor"},
-          {A::Envoyer, SIGTERM, ""},
-          {A::Envoyer, SIGCONT, ""},
-          {A::Attendre, 0, "killed by SIGTERM, normal"}}},
-        {"started with &, then kill -HUP",
-         {},
-         {{A::LancerArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTOU, line editor"},
-          {A::Envoyer, SIGHUP, ""},
-          {A::Envoyer, SIGCONT, ""},
-          {A::Attendre, 0, "killed by SIGHUP, normal"}}},
-        {"started with &, then fg and a key",
-         {},
-         {{A::LancerArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTOU, line editor"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        // Only SIGCONT tells the wait it was continued after a stop it could
-        // not catch; ignoring SIGCONT does not change that it continues.
-        {"started with SIGCONT ignored: SIGSTOP, fg and a key",
-         {SIGCONT},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGSTOP, ""},
-          {A::Attendre, 0, "stopped by SIGSTOP, one-key"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-        // The job that started the wait ends first: the demo, blocked in its
-        // read, must let the shell have the next key and the user's settings.
-        {"the script that started it ends, then a key",
-         {},
-         {{A::LancerScript, 0, "one-key"},
-          {A::FinScript, 0, ""},
-          {A::AttendreDemo, 0, "demo ended, normal"},
-          {A::Invite, 0, ""},
-          {A::Taper, 0, ""},
-          {A::Reste, 0, "left for the shell: 'a'"}}},
-        {"the script that started it is killed, the shell takes the terminal, a key",
-         {},
-         {{A::LancerScript, 0, "one-key"},
-          {A::FinScript, SIGKILL, ""},
-          {A::Invite, 0, ""},
-          {A::Taper, 0, ""},
-          {A::FinDemo, 0, "demo ended"},
-          {A::Reste, 0, "left for the shell: 'a'"}}},
-        {"the shell has the terminal but no mode of its own yet when the script ends",
-         {},
-         {{A::LancerScript, 0, "one-key"},
-          {A::PrendreTerminal, 0, ""},
-          {A::FinScript, 0, ""},
-          {A::AttendreDemo, 0, "demo ended, normal"}},
-         kQemuSansMasque},
-        // The shell takes the terminal back and a key comes: the demo, which
-        // was already waiting for a key, stops on its read (the script, forked
-        // by the shell, ignores the stop signals as the shell does). The script
-        // ends: its group, left without a shell, is told to end (SIGHUP) while
-        // the shell holds the terminal, which must get the user's settings back.
-        {"stopped in the background when the script that started it ends",
-         {},
-         {{A::LancerScript, 0, "one-key"},
-          {A::PrendreTerminal, 0, ""},
-          {A::Taper, 0, ""},
-          {A::ArretDemo, 0, "demo stopped, one-key"},
-          {A::FinScript, 0, ""},
-          {A::AttendreDemo, 0, "demo ended, normal"},
-          {A::Reste, 0, "left for the shell: 'a'"}},
-         kQemuSansMasque},
-        {"the script that started it ends at once, (vecteur-demo &)",
-         {},
-         {{A::LancerScriptBref, 0, ""},
-          {A::AttendreDemo, 0, "demo ended, normal"},
-          {A::Invite, 0, ""},
-          {A::Taper, 0, ""},
-          {A::Reste, 0, "left for the shell: 'a'"}}},
-        // An orphaned group: the kernel neither stops it nor lets it read from
-        // the background (EIO).
-        {"orphaned, in the background: ends at once",
-         {},
-         {{A::LancerScriptOrphelin, 0, "", false},
-          {A::AttendreDemo, 0, "demo ended, line editor"}}},
-        {"orphaned, in the foreground: kill -TSTP is discarded, the wait goes on",
-         {},
-         {{A::LancerScriptOrphelin, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::AttendreRepos, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::AttendreDemo, 0, "demo ended, normal"}}},
+using A = Action;
+
+// The shell's settings are called "normal" while a command runs and "line
+// editor" at its prompt; "one-key" is the wait's mode made from the normal ones.
+const std::vector<Scenario> kScenarios = {
+    {"Ctrl-Z (SIGTSTP), then fg and a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTSTP), voir(A::Attendre, "stopped by SIGTSTP, normal"),
+      voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}},
+    {"Ctrl-Z twice, fg after each, then a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTSTP), voir(A::Attendre, "stopped by SIGTSTP, normal"),
+      voir(A::PremierPlan, "one-key"), envoyer(SIGTSTP),
+      voir(A::Attendre, "stopped by SIGTSTP, normal"), voir(A::PremierPlan, "one-key"), taper("a"),
+      voir(A::Attendre, "exit 0, normal")}},
+    {"kill -TTIN, then fg and a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTTIN), voir(A::Attendre, "stopped by SIGTTIN, normal"),
+      voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}},
+    {"kill -TTOU, then fg and a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTTOU), voir(A::Attendre, "stopped by SIGTTOU, normal"),
+      voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}},
+    {"SIGSTOP, then fg and a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGSTOP),
+      voir(A::Attendre, "stopped by SIGSTOP, one-key"), voir(A::PremierPlan, "one-key"), taper("a"),
+      voir(A::Attendre, "exit 0, normal")}},
+    {"Ctrl-Z, bg, then kill (SIGTERM and SIGCONT)",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTSTP), voir(A::Attendre, "stopped by SIGTSTP, normal"),
+      faire(A::ArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, normal"), envoyer(SIGTERM),
+      envoyer(SIGCONT), voir(A::Attendre, "killed by SIGTERM, normal")}},
+    {"Ctrl-Z, bg, fg and a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTSTP), voir(A::Attendre, "stopped by SIGTSTP, normal"),
+      faire(A::ArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, normal"),
+      voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}},
+    {"SIGSTOP, stty, bg, then kill",
+     {voir(A::Lancer, "one-key"), envoyer(SIGSTOP),
+      voir(A::Attendre, "stopped by SIGSTOP, one-key"), faire(A::Stty), faire(A::ArrierePlan),
+      voir(A::Attendre, "stopped by SIGTTIN, normal"), envoyer(SIGTERM), envoyer(SIGCONT),
+      voir(A::Attendre, "killed by SIGTERM, normal")}},
+    {"Ctrl-Z, stty, fg and a key",
+     {voir(A::Lancer, "one-key"), envoyer(SIGTSTP), voir(A::Attendre, "stopped by SIGTSTP, normal"),
+      faire(A::Stty), voir(A::PremierPlan, "one-key"), taper("a"),
+      voir(A::Attendre, "exit 0, normal")}},
+    // Started in the background, the wait stops on its first read, before it
+    // has touched the settings.
+    {"started with &, then kill",
+     {faire(A::LancerArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+      envoyer(SIGTERM), envoyer(SIGCONT), voir(A::Attendre, "killed by SIGTERM, normal")}},
+    {"started with &, then kill -HUP",
+     {faire(A::LancerArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+      envoyer(SIGHUP), envoyer(SIGCONT), voir(A::Attendre, "killed by SIGHUP, normal")}},
+    {"started with &, then fg and a key",
+     {faire(A::LancerArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+      voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}},
+    // The kernel's guard against a background job must stop the wait whatever
+    // the job was started with.
+    Scenario{"started with & and SIGTTIN and SIGTTOU ignored, then fg and a key",
+             {faire(A::LancerArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+              voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .ignorant({SIGTTIN, SIGTTOU}),
+    Scenario{"started with & and SIGTTIN and SIGTTOU blocked, then fg and a key",
+             {faire(A::LancerArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+              voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .bloquant({SIGTTIN, SIGTTOU}),
+    // Only SIGCONT tells the wait it was continued after a stop it could
+    // not catch; ignoring SIGCONT does not change that it continues.
+    Scenario{"started with SIGCONT ignored: SIGSTOP, fg and a key",
+             {voir(A::Lancer, "one-key"), envoyer(SIGSTOP),
+              voir(A::Attendre, "stopped by SIGSTOP, one-key"), voir(A::PremierPlan, "one-key"),
+              taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .ignorant({SIGCONT}),
+    Scenario{"SIGHUP under nohup, then a key",
+             {voir(A::Lancer, "one-key"), envoyer(SIGHUP), taper("a"),
+              voir(A::Attendre, "exit 0, normal")}}
+        .ignorant({SIGHUP}),
+    // What is typed behind the key reaches the shell whole and in order: the
+    // rest of a paste, and a command line typed ahead while the shell ran
+    // `sleep` before the demo (with the shell's normal settings, which turn
+    // its Enter into a line feed).
+    {"a paste of abc during the wait",
+     {voir(A::Lancer, "one-key"), taper("abc"), voir(A::Attendre, "exit 0, normal"),
+      voir(A::Reste, "left for the shell: 'bc'")}},
+    {"a paste of a command line during the wait",
+     {voir(A::Lancer, "one-key"), taper("xecho pasted\r"), voir(A::Attendre, "exit 0, normal"),
+      voir(A::Reste, "left for the shell: 'echo pasted\\xa'")}},
+    {"a paste of accented letters and an emoji during the wait",
+     {voir(A::Lancer, "one-key"), taper("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z"),
+      voir(A::Attendre, "exit 0, normal"),
+      voir(A::Reste, "left for the shell: '\\xe2\\x82\\xac\\xf0\\x9f\\x98\\x80z'")}},
+    {"a command line typed ahead during a sleep before the start",
+     {taper("echo typed\r"), faire(A::LancerSeulement), voir(A::Attendre, "exit 0, normal"),
+      voir(A::Reste, "left for the shell: 'cho typed\\xa'")}},
+    // The job that started the wait ends first: the demo, blocked in its
+    // read, must let the shell have the next key and the user's settings.
+    {"the script that started it ends, then a key",
+     {voir(A::LancerScript, "one-key"), finScript(0), voir(A::AttendreDemo, "demo ended, normal"),
+      faire(A::Invite), taper("a"), voir(A::Reste, "left for the shell: 'a'")}},
+    Scenario{"the script that started it ends, the demo adopted by a subreaper, then a key",
+             {voir(A::LancerScript, "one-key"), finScript(0),
+              voir(A::AttendreDemo, "demo exit 0, normal"), faire(A::Invite), taper("a"),
+              voir(A::Reste, "left for the shell: 'a'")}}
+        .recueilliParUnSousReaper(),
+    {"the script that started it is killed, the shell takes the terminal, a key",
+     {voir(A::LancerScript, "one-key"), finScript(SIGKILL), faire(A::Invite), taper("a"),
+      voir(A::FinDemo, "demo ended"), voir(A::Reste, "left for the shell: 'a'")}},
+    Scenario{"the shell has the terminal but no mode of its own yet when the script ends",
+             {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), finScript(0),
+              voir(A::AttendreDemo, "demo ended, normal")}}
+        .sauf(kQemuSansMasque),
+    // The shell takes the terminal back and a key comes: the demo, which
+    // was already waiting for a key, stops on its read (the script, forked
+    // by the shell, ignores the stop signals as the shell does). The script
+    // ends: its group, left without a shell, is told to end (SIGHUP) while
+    // the shell holds the terminal, which must get the user's settings back,
+    // unless the shell has set its own meanwhile.
+    Scenario{"stopped in the background when the script that started it ends",
+             {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
+              voir(A::ArretDemo, "demo stopped, one-key"), finScript(0),
+              voir(A::AttendreDemo, "demo ended, normal"),
+              voir(A::Reste, "left for the shell: 'a'")}}
+        .sauf(kQemuSansMasque),
+    {"stopped in the background, the shell at its prompt when the script ends",
+     {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
+      voir(A::ArretDemo, "demo stopped, one-key"), faire(A::Invite), finScript(0),
+      voir(A::AttendreDemo, "demo ended, line editor"), voir(A::Reste, "left for the shell: 'a'")}},
+    {"the script that started it ends at once, (vecteur-demo &)",
+     {faire(A::LancerScriptBref), voir(A::AttendreDemo, "demo ended, normal"), faire(A::Invite),
+      taper("a"), voir(A::Reste, "left for the shell: 'a'")}},
+    Scenario{"the script that started it ends at once, the demo adopted by a subreaper",
+             {faire(A::LancerScriptBref), voir(A::AttendreDemo, "demo exit 0, normal"),
+              faire(A::Invite), taper("a"), voir(A::Reste, "left for the shell: 'a'")}}
+        .recueilliParUnSousReaper(),
+    // An orphaned group: the kernel neither stops it nor lets it read from
+    // the background (EIO).
+    {"orphaned, in the background: ends at once",
+     {faire(A::LancerScriptOrphelinArrierePlan), voir(A::AttendreDemo, "demo ended, line editor")}},
+    {"orphaned, in the foreground: kill -TSTP is discarded, the wait goes on",
+     {voir(A::LancerScriptOrphelin, "one-key"), envoyer(SIGTSTP), voir(A::AttendreRepos, "one-key"),
+      taper("a"), voir(A::AttendreDemo, "demo ended, normal")}},
 #if defined(VECTEUR_DEMO_INJECTION_ECRITURE)
-        // The shell takes the terminal back just as the stop's handler puts the
-        // settings back: the kernel must stop the write (SIGTTOU), which it
-        // does only if the handler unblocked SIGTTOU for it.
-        {"Ctrl-Z while the shell takes the terminal back (injected)",
-         {},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGTSTP, ""},
-          {A::Attendre, 0, "stopped by SIGTTOU, one-key"}},
-         nullptr,
-         VECTEUR_DEMO_INJECTION_ECRITURE},
+    // The shell takes the terminal back just as the stop's handler puts the
+    // settings back: the kernel must stop the write (SIGTTOU), which it
+    // does only if the handler unblocked SIGTTOU for it.
+    Scenario{"Ctrl-Z while the shell takes the terminal back (injected)",
+             {voir(A::Lancer, "one-key"), envoyer(SIGTSTP),
+              voir(A::Attendre, "stopped by SIGTTOU, one-key")}}
+        .avec(VECTEUR_DEMO_INJECTION_ECRITURE),
+    // The same as the script that started the wait ends: the write from the
+    // background fails (EIO, the group has no shell), and the settings are
+    // then put back with SIGTTOU held, since they are still the wait's.
+    Scenario{"the script ends while the shell takes the terminal back (injected)",
+             {voir(A::LancerScript, "one-key"), finScript(0),
+              voir(A::AttendreDemo, "demo ended, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_ECRITURE),
 #endif
 #if defined(VECTEUR_DEMO_INJECTION_SIGNAL)
-        // kill -TTOU while the wait writes its one-key mode, when SIGTTOU is
-        // let through for the kernel: the same stop as any other kill -TTOU.
-        {"kill -TTOU during the write of the one-key mode, fg and a key (injected)",
-         {},
-         {{A::LancerSeulement, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTOU, normal"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}},
-         nullptr,
-         VECTEUR_DEMO_INJECTION_SIGNAL},
+    // kill -TTOU while the wait writes its one-key mode, when SIGTTOU is
+    // let through for the kernel: the same stop as any other kill -TTOU.
+    Scenario{"kill -TTOU during the write of the one-key mode, fg and a key (injected)",
+             {faire(A::LancerSeulement), voir(A::Attendre, "stopped by SIGTTOU, normal"),
+              voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_SIGNAL),
 #endif
 #if defined(VECTEUR_DEMO_INJECTION_ATTENTE)
-        // Ctrl-Z after the wait has seen it is in the foreground, before it
-        // sleeps until a key: continued in the background, it must stop on
-        // its read, not sleep there.
-        {"Ctrl-Z just before the wait sleeps, bg, fg and a key (injected)",
-         {},
-         {{A::LancerSeulement, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTSTP, normal"},
-          {A::ArrierePlan, 0, ""},
-          {A::Attendre, 0, "stopped by SIGTTIN, normal"},
-          {A::PremierPlan, 0, "one-key"},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}},
-         nullptr,
-         VECTEUR_DEMO_INJECTION_ATTENTE},
+    // Ctrl-Z after the wait has seen it is in the foreground, before it
+    // sleeps until a key: continued in the background, it must stop on
+    // its read, not sleep there.
+    Scenario{"Ctrl-Z just before the wait sleeps, bg, fg and a key (injected)",
+             {faire(A::LancerSeulement), voir(A::Attendre, "stopped by SIGTSTP, normal"),
+              faire(A::ArrierePlan), voir(A::Attendre, "stopped by SIGTTIN, normal"),
+              voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_ATTENTE),
 #endif
-        {"SIGHUP under nohup, then a key",
-         {SIGHUP},
-         {{A::Lancer, 0, "one-key"},
-          {A::Envoyer, SIGHUP, ""},
-          {A::Taper, 0, ""},
-          {A::Attendre, 0, "exit 0, normal"}}},
-    };
-    for (const auto &scenario : scenarios) {
-        SCOPED_TRACE(scenario.nom);
-#if defined(VECTEUR_SOUS_QEMU)
-        if (scenario.pasSousQemu != nullptr) {
-            std::printf("skipped under qemu-user (%s): %s\n", scenario.pasSousQemu, scenario.nom);
-            continue;
-        }
+#if defined(VECTEUR_DEMO_INJECTION_LECTURE)
+    // The shell takes the terminal back and sets its own mode as the wait
+    // reads the user's settings: the wait must stop on its read, and save the
+    // user's settings once it is given the terminal.
+    Scenario{"the shell takes the terminal back as the wait reads the settings (injected)",
+             {faire(A::LancerSeulement), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
+              voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_LECTURE),
 #endif
-        std::vector<std::string> attendu;
-        for (const auto &etape : scenario.etapes) {
-            if (!etape.attendu.empty()) {
-                attendu.push_back(etape.attendu);
-            }
-        }
-        EXPECT_EQ(jouer(scenario), attendu);
-    }
+#if defined(VECTEUR_DEMO_INJECTION_LECTEUR)
+    // Another reader of the terminal takes the key between the wait's sleep
+    // and its read: the wait must neither end nor sleep in its read, where it
+    // would take a key typed once the shell has the terminal back.
+    Scenario{"another reader takes the key first, then the shell takes the terminal (injected)",
+             {voir(A::Lancer, "one-key"), taper("a"), voir(A::AttendreRepos, "one-key"),
+              faire(A::Invite), taper("b"), voir(A::ArretDemo, "demo stopped, line editor"),
+              voir(A::Reste, "left for the shell: 'b'")}}
+        .avec(VECTEUR_DEMO_INJECTION_LECTEUR),
+#endif
+};
+
+// How a failure and the test list show a scenario: by its name.
+void PrintTo(const Scenario &scenario, std::ostream *flux) {
+    *flux << scenario.nom;
 }
+
+// Each scenario is a test of its own, so that one failure hides no other.
+class ControleDesTravaux : public testing::TestWithParam<Scenario> {};
+
+TEST_P(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
+    const Scenario &scenario = GetParam();
+#if defined(VECTEUR_SOUS_QEMU)
+    if (scenario.pasSousQemu != nullptr) {
+        GTEST_SKIP() << scenario.pasSousQemu;
+    }
+#endif
+    std::vector<std::string> attendu;
+    for (const auto &etape : scenario.etapes) {
+        if (!etape.attendu.empty()) {
+            attendu.push_back(etape.attendu);
+        }
+    }
+    EXPECT_EQ(jouer(scenario), attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ControleDesTravaux, testing::ValuesIn(kScenarios),
+                         [](const auto &info) { return nomDeCas(info.param.nom); });
 
 } // namespace

@@ -89,14 +89,32 @@ float produit(float a, float b) {
     return arrondiEnFloat(enDouble(a) * enDouble(b));
 }
 
-unsigned graine() {
+// The seed: VECTEUR_SEED if set, which must then be a decimal number that
+// fits 32 bits (anything else is refused, not read as some other seed).
+bool graine(unsigned &seed) {
     const char *texte = std::getenv("VECTEUR_SEED");
-    return texte != nullptr ? static_cast<unsigned>(std::strtoul(texte, nullptr, 10)) : 20261222u;
+    if (texte == nullptr) {
+        seed = 20261222u;
+        return true;
+    }
+    const std::string chiffres(texte);
+    if (chiffres.empty() || chiffres.size() > 10 ||
+        chiffres.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(chiffres) > 0xFFFFFFFFull) {
+        return false;
+    }
+    seed = static_cast<unsigned>(std::stoull(chiffres));
+    return true;
 }
 
+#define VECTEUR_GRAINE(seed)                                                                       \
+    unsigned seed = 0;                                                                             \
+    ASSERT_TRUE(graine(seed)) << "VECTEUR_SEED must be a decimal number from 0 to 4294967295, "    \
+                              << "not '" << std::getenv("VECTEUR_SEED") << "'";                    \
+    SCOPED_TRACE("VECTEUR_SEED=" + std::to_string(seed))
+
 TEST(Differentiel, ToutesLesOperationsAuBitPres) {
-    const unsigned seed = graine();
-    SCOPED_TRACE("VECTEUR_SEED=" + std::to_string(seed));
+    VECTEUR_GRAINE(seed);
     std::mt19937 gen(seed);
     int echecs = 0;
     for (int i = 0; i < kTirages && echecs < kEchecsMax; ++i) {
@@ -150,8 +168,7 @@ TEST(Differentiel, ToutesLesOperationsAuBitPres) {
 
 // Equal vectors must compare equal, which random draws rarely produce.
 TEST(Differentiel, VecteursEgauxTiresAuHasard) {
-    const unsigned seed = graine();
-    SCOPED_TRACE("VECTEUR_SEED=" + std::to_string(seed));
+    VECTEUR_GRAINE(seed);
     std::mt19937 gen(seed);
     for (int i = 0; i < 1000; ++i) {
         const Composantes c{tirer(gen), tirer(gen), tirer(gen)};

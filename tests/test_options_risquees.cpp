@@ -61,6 +61,16 @@ const Cas kCas[] = {
          return composantes(o[41]);
      },
      cas(0x1p24)},
+    {"produit vectoriel puis somme en boucle",
+     [] {
+         volatile float grand = 1e8f;
+         std::vector<float> y(64, static_cast<float>(grand));
+         std::vector<Vecteur> o(64, Vecteur(0, 0, 0));
+         vectorielsPlus(Vecteur(0, grand, unLu), y.data(), unLu, Vecteur(unLu, 0, 0), o.data(),
+                        o.size());
+         return composantes(o[37]);
+     },
+     {1.0f, 0.0f, 0.0f}},
     // A start-up code that flushes subnormals to zero would give 0.
     {"sous-normaux gardes",
      [] {

@@ -188,7 +188,7 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
         << "the whole demo text comes before the wait";
     EXPECT_FALSE(session.fin(300ms).has_value()) << "the demo ended without a key";
 #if defined(__linux__)
-    // Blocked in poll(2) until the key can be read, and not waking up: a
+    // Blocked in pselect(2) until the key can be read, and not waking up: a
     // polling loop would be caught either in another system call or by its
     // growing count of context switches. (A read is started only once the
     // key is there, see console_posix.cpp.)
@@ -207,12 +207,9 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     EXPECT_FALSE(avant.empty());
     const std::string appel = lire("syscall");
     const long numero = std::strtol(appel.c_str(), nullptr, 10);
-    std::vector<long> attentes = {SYS_ppoll};
-#if defined(SYS_poll)
-    attentes.push_back(SYS_poll);
-#endif
-#if defined(SYS_ppoll_time64)
-    attentes.push_back(SYS_ppoll_time64);
+    std::vector<long> attentes = {SYS_pselect6};
+#if defined(SYS_pselect6_time64)
+    attentes.push_back(SYS_pselect6_time64);
 #endif
     EXPECT_NE(std::find(attentes.begin(), attentes.end(), numero), attentes.end())
         << "/proc/<pid>/syscall: " << appel;
@@ -226,10 +223,11 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
 
 // Any key ends the wait with status 0, leaves no byte of itself for the shell
 // and is not echoed, whatever number of bytes the terminal sends for it, and
-// however they are spread over time. A key typed right behind it stays for the
-// shell. Every key is tried with the terminal's default settings and with the
-// user's terminal stripping the eighth bit (ISTRIP), which the one-key mode
-// must not keep.
+// however they are spread over time. What is typed right behind it (a key, the
+// rest of a paste, the other code points of an emoji or an accented letter)
+// stays for the shell, in order. Every key is tried with the terminal's default
+// settings and with the user's terminal stripping the eighth bit (ISTRIP),
+// which the one-key mode must not keep.
 TEST(AttenteTouche, ToutesLesTouches) {
     struct Cas {
         const char *nom;
@@ -256,6 +254,7 @@ TEST(AttenteTouche, ToutesLesTouches) {
         {"Ctrl-arrow right", {"\x1b[1;5C"}, ""},
         {"F1 on the Linux console", {"\x1b[[A"}, ""},
         {"rxvt Shift-Insert, then a letter", {"\x1b[2$"}, "z"},
+        {"rxvt Ctrl-Shift-F1, then a letter", {"\x1b[11@"}, "z"},
         {"Alt-x", {"\x1bx"}, ""},
         {"Alt-arrow up as Escape and the arrow", {"\x1b\x1b[A"}, "z"},
         {"Alt-e acute as Escape and the letter", {"\x1b\xc3\xa9"}, "z"},
@@ -270,13 +269,18 @@ TEST(AttenteTouche, ToutesLesTouches) {
         {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
         {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
         {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
-        // One key press, several code points: one grapheme cluster.
-        {"heart and variation selector, then a letter", {"\xe2\x9d\xa4\xef\xb8\x8f"}, "z"},
-        {"flag, then a letter", {"\xf0\x9f\x87\xab\xf0\x9f\x87\xb7"}, "z"},
-        {"e and a combining acute, then a letter", {"e\xcc\x81"}, "z"},
+        // One key press, several code points: the first is the key.
+        {"heart and variation selector", {"\xe2\x9d\xa4"}, "\xef\xb8\x8fz"},
+        {"flag", {"\xf0\x9f\x87\xab"}, "\xf0\x9f\x87\xb7z"},
+        {"e and a combining acute", {"e"}, "\xcc\x81z"},
+        // A paste: the first character is the key.
+        {"a paste of abc", {"a"}, "bc"},
+        {"a paste of accented letters and an emoji", {"\xc3\xa9"}, "\xe2\x82\xac\xf0\x9f\x98\x80z"},
+        {"a paste of a command line", {"x"}, "echo pasted\n"},
         // A slow remote session: each byte within the half second belongs to
-        // the key, the letter after it does not.
-        {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 400ms},
+        // the key, the letter after it does not. (The decoder's own test has
+        // the half second to the millisecond.)
+        {"arrow up, byte by byte 250 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 250ms},
     };
     struct Depart {
         const char *nom;
@@ -289,26 +293,19 @@ TEST(AttenteTouche, ToutesLesTouches) {
     for (const auto &depart : departs) {
         for (const auto &cas : touches) {
             SCOPED_TRACE(std::string(cas.nom) + ", " + depart.nom);
-#if defined(VECTEUR_SOUS_QEMU) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            // The wait gives back, with TIOCSTI, the code point it read past the
-            // end of a key that ends in a multibyte character (its last byte a
-            // UTF-8 continuation byte). qemu-user passes that ioctl's byte to
-            // the host kernel as an int, so on a big-endian guest the byte
-            // given back is 0: those rows cannot run here.
-            if (!cas.suivante.empty() &&
-                (static_cast<unsigned char>(cas.morceaux.back().back()) & 0xC0) == 0x80) {
-                std::printf("skipped under qemu-user (TIOCSTI on a big-endian guest): %s, %s\n",
-                            cas.nom, depart.nom);
+            Session session(depart.ajustement);
+            if (!session.enAttente()) {
+                ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
                 continue;
             }
-#endif
-            Session session(depart.ajustement);
-            ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
             auto morceaux = cas.morceaux;
             morceaux.back() += cas.suivante;
             session.taper(morceaux, cas.ecart);
             const auto statut = session.fin(5s);
-            ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+            if (!statut) {
+                ADD_FAILURE() << "the key did not end the wait";
+                continue;
+            }
             EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
                 << "wait status " << *statut;
             EXPECT_TRUE(session.reglagesRestaures());
@@ -346,7 +343,10 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
     for (const auto &depart : departs) {
         SCOPED_TRACE(depart.nom);
         Session session(depart.ajustement);
-        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+        if (!session.enAttente()) {
+            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            continue;
+        }
         termios attendus = session.reglagesAvant();
         attendus.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
@@ -363,7 +363,7 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
         }
         session.taper("a");
         const auto statut = session.fin(5s);
-        ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+        EXPECT_TRUE(statut.has_value()) << "the key did not end the wait";
         EXPECT_TRUE(session.reglagesRestaures());
     }
 }
@@ -418,18 +418,24 @@ TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
             continue;
         }
         Session session;
-        ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+        if (!session.enAttente()) {
+            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            continue;
+        }
         if (kill(session.pid(), signal) != 0) {
             // No such signal here: an emulator (qemu-user) keeps the last
             // real-time signals for itself, and cannot send them.
-            ASSERT_EQ(errno, EINVAL);
+            EXPECT_EQ(errno, EINVAL);
             continue;
         }
         if (signal == SIGPIPE) {
             session.taper("a");
         }
         const auto statut = session.fin(5s);
-        ASSERT_TRUE(statut.has_value()) << "the signal did not end the wait";
+        if (!statut) {
+            ADD_FAILURE() << "the signal did not end the wait";
+            continue;
+        }
         if (signal == SIGPIPE) {
             EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
                 << "wait status " << *statut;

@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The header is beside this file when the two are copied flat into a project,
+// and under include/ in Vecteur's own folder.
+#if __has_include("vecteur.h")
 #include "vecteur.h"
+#else
+#include "vecteur/vecteur.h"
+#endif
 
 #include <iostream>
 #include <type_traits>
@@ -7,6 +13,23 @@
 static_assert(sizeof(Vecteur) == 3 * sizeof(float), "a Vecteur is its three components");
 static_assert(std::is_trivially_copyable<Vecteur>::value, "a Vecteur copies as plain bytes");
 static_assert(std::is_standard_layout<Vecteur>::value, "components lie in order x, y, z");
+
+#if defined(__GNUC__) || defined(__clang__)
+static_assert(sizeof(unsigned) == sizeof(float), "a float's bits fit an unsigned");
+// 0, set at start-up by an asm statement that the compiler must assume can
+// change them: not even link-time optimisation can know their value. Until
+// then they are 0 too, so an operation in another file's static initialiser
+// is exact.
+namespace {
+unsigned inconnu() {
+    unsigned zero = 0;
+    __asm__ volatile("" : "+r"(zero));
+    return zero;
+}
+} // namespace
+unsigned Vecteur::zeroInterne = inconnu();
+unsigned Vecteur::zeroResultats = inconnu();
+#endif
 
 void Vecteur::afficher() const {
     std::cout << "\n x= " << x << " y=" << y << " z= " << z << std::endl;

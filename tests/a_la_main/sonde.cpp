@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -282,6 +283,24 @@ const CasOptions casOptions[] = {
          return bitsDe(o[41]);
      },
      0x1p24F},
+    // fl(fl(1e8 - 1e8) + 1) = 1; reordered as 1e8 + (1 - 1e8), 0.
+    {"vector product, then a sum, in a loop",
+     [] {
+         std::vector<float> y(64, opaque(1e8F));
+         std::vector<Vecteur> o(64, Vecteur(0, 0, 0));
+         vectorielsPlus(vecteur(0, 1e8F, 1), y.data(), opaque(1), vecteur(1, 1, 1), o.data(),
+                        o.size());
+         return bitsDe(composante(o[41], 0) == 1.0 ? 1.0F : 0.0F, 1.0F, 1.0F);
+     },
+     1.0F},
+    // A NaN is equal to nothing, itself included, whatever clang's
+    // -fno-honor-nans says (it shows in no macro).
+    {"a NaN compared with itself",
+     [] {
+         const Vecteur v = vecteur(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+         return bitsDe(v == v ? 1.0F : 0.0F, v != v ? 0.0F : 1.0F, 0.0F);
+     },
+     0.0F},
     // Flush-to-zero start-up code would give 0.
     {"subnormal sum",
      [] {

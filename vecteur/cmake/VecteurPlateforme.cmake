@@ -23,8 +23,10 @@ endfunction()
 #  - VECTEUR_X86_32: the code is for 32-bit x86, cross-built or built with -m32
 #    on a 64-bit x86 machine, where CMAKE_SYSTEM_PROCESSOR names the machine
 #    (x86_64, AMD64) and only the pointer size tells;
-#  - VECTEUR_DRAPEAUX_EXACTS, VECTEUR_DRAPEAUX_LIEN_EXACTS: the compile and
-#    link options that keep single precision exact (see vecteur/CMakeLists.txt).
+#  - VECTEUR_DRAPEAUX_SSE: the compile options without which the type cannot
+#    run at all: on 32-bit x86, SSE arithmetic instead of x87 and its excess
+#    precision (the header refuses x87); elsewhere none. Nothing else: the
+#    header is exact whatever the options (see vecteur/CMakeLists.txt).
 macro(vecteur_plateforme)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
        OR (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "GNU"))
@@ -38,17 +40,9 @@ macro(vecteur_plateforme)
     else()
         set(VECTEUR_X86_32 FALSE)
     endif()
-    if(VECTEUR_GNU)
-        set(VECTEUR_DRAPEAUX_EXACTS -fno-fast-math -fno-unsafe-math-optimizations -ffp-contract=off)
-        if(VECTEUR_X86_32)
-            list(APPEND VECTEUR_DRAPEAUX_EXACTS -msse2 -mfpmath=sse)
-        endif()
-        set(VECTEUR_DRAPEAUX_LIEN_EXACTS -fno-fast-math -fno-unsafe-math-optimizations)
-    elseif(MSVC)
-        set(VECTEUR_DRAPEAUX_EXACTS /fp:precise)
-        set(VECTEUR_DRAPEAUX_LIEN_EXACTS "")
+    if(VECTEUR_GNU AND VECTEUR_X86_32)
+        set(VECTEUR_DRAPEAUX_SSE -msse2 -mfpmath=sse)
     else()
-        set(VECTEUR_DRAPEAUX_EXACTS "")
-        set(VECTEUR_DRAPEAUX_LIEN_EXACTS "")
+        set(VECTEUR_DRAPEAUX_SSE "")
     endif()
 endmacro()

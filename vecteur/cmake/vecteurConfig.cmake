@@ -1,4 +1,4 @@
 # Package file for find_package(vecteur): provides the target vecteur::vecteur.
-include(${CMAKE_CURRENT_LIST_DIR}/VecteurRefuseOfast.cmake)
-vecteur_refuse_ofast()
 include(${CMAKE_CURRENT_LIST_DIR}/vecteurTargets.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VecteurRefuseOfast.cmake)
+vecteur_refuse_ofast(vecteur::vecteur)

@@ -1,10 +1,11 @@
-// The same kernels written by hand on a plain struct, with the formulas of
-// vecteur.h in the same order: what the arithmetic itself costs.
+// The kernels on a plain struct through helpers that take and return it by
+// value, as other vector types' operators do, with the formulas of vecteur.h
+// in the same order.
 #include "noyaux.h"
 
 #include <benchmark/benchmark.h>
 
-namespace a_la_main {
+namespace par_valeur {
 
 namespace {
 
@@ -21,9 +22,8 @@ double scalaire(Trois r, Trois a) {
     const float xy = r.x * a.x + r.y * a.y;
     return static_cast<double>(xy + r.z * a.z);
 }
-// As Vecteur's ==, which compares the argument's components with its own.
 bool egal(Trois r, Trois a) {
-    return a.x == r.x && a.y == r.y && a.z == r.z;
+    return r.x == a.x && r.y == a.y && r.z == a.z;
 }
 
 } // namespace
@@ -77,10 +77,9 @@ void egaliteUneAUne(D &d) {
         benchmark::DoNotOptimize(r);
     }
 }
-// As Vecteur's !=, which asks its argument.
 void inegaliteUneAUne(D &d) {
     for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
-        bool r = !egal(d.a[i + 1], d.a[i]);
+        bool r = !egal(d.a[i], d.a[i + 1]);
         benchmark::DoNotOptimize(r);
     }
 }
@@ -91,4 +90,4 @@ const Noyau<Trois> kNoyaux[kNombreDeNoyaux] = {
     {"dot", produitScalaireUnAUn}, {"equal", egaliteUneAUne},   {"not_equal", inegaliteUneAUne},
 };
 
-} // namespace a_la_main
+} // namespace par_valeur
