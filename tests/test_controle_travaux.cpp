@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +42,16 @@ using Horloge = std::chrono::steady_clock;
 // How long the shell waits for what must happen; a scenario that fails stops
 // at its first unexpected observation, so it costs at most one of these.
 constexpr auto kDelai = 10s;
+
+// Sends a small message through a pipe from one of the scenario's own
+// processes, where no test assertion can run. A message that does not go
+// through whole ends that process at once with a status of its own, so that
+// the scenario fails on what went wrong rather than on what follows from it.
+void envoyer(int fd, const void *octets, std::size_t taille) {
+    if (write(fd, octets, taille) != static_cast<ssize_t>(taille)) {
+        _exit(126);
+    }
+}
 
 enum class Action {
     Lancer,            // start in the foreground, wait for the one-key mode
@@ -219,7 +230,7 @@ public:
 private:
     void ecrireLigne(const std::string &ligne) const {
         const std::string texte = ligne + "\n";
-        static_cast<void>(write(rapport_, texte.data(), texte.size()));
+        envoyer(rapport_, texte.data(), texte.size());
     }
 
     std::string reglages() const {
@@ -350,13 +361,15 @@ private:
             if (demo_ == 0) {
                 executerDemo();
             }
-            static_cast<void>(write(versShell[1], &demo_, sizeof demo_));
+            envoyer(versShell[1], &demo_, sizeof demo_);
             if (genre == Script::FinitAussitot) {
                 _exit(0);
             }
             close(ordre[1]);
+            // A byte or the end of the pipe, either is the order to end.
             char octet = 0;
-            static_cast<void>(read(ordre[0], &octet, 1));
+            while (read(ordre[0], &octet, 1) < 0 && errno == EINTR) {
+            }
             _exit(0);
         }
         setpgid(job_, job_);
@@ -671,7 +684,7 @@ std::vector<std::string> jouer(const Scenario &scenario) {
         std::pair<pid_t, int> fin{};
         while ((fin.first = waitpid(-1, &fin.second, 0)) > 0) {
             if (fin.first != shell) {
-                static_cast<void>(write(recueil[1], &fin, sizeof fin));
+                envoyer(recueil[1], &fin, sizeof fin);
             }
         }
         _exit(0);
