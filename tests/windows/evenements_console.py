@@ -9,6 +9,7 @@ The launcher and the program share one console, which Wine makes when the
 launcher's standard input is a terminal: a pseudo-terminal here. The program's
 output goes through the launcher to a file, the launcher's report to another.
 """
+import concurrent.futures
 import os
 import pty
 import re
@@ -93,6 +94,9 @@ CAS = [
 # and the longest it may take to end after one: ample on a loaded machine.
 DELAI_MS = 5000
 DELAI_CAS = 120
+# How many cases run at once: twice the cores this process may use, as the
+# cases mostly wait.
+PARALLELES = min(len(CAS), 2 * len(os.sched_getaffinity(0)))
 
 
 def liste(envois):
@@ -187,27 +191,38 @@ def verifier(cas, statut, sortie, rapport, texte):
     return None
 
 
+def essayer(cas, lanceur, programme, wine, texte, dossier):
+    """Runs one case of the table in a folder of its own; returns its line."""
+    nom, envois, quand = cas[:3]
+    commande = [*wine, lanceur, "evenements", liste(envois), quand, str(DELAI_MS), programme]
+    debut = time.monotonic()
+    statut, sortie, rapport = lancer(commande, dossier)
+    erreur = verifier(cas, statut, sortie, rapport, texte)
+    if erreur is None:
+        return None, "%-32s %s / %d bytes written (%.1f s)" % (
+            nom, " / ".join(rapport.splitlines()[1:]), len(sortie), time.monotonic() - debut)
+    return erreur, "%-32s FAILED: %s\n%s" % (nom, erreur, rapport)
+
+
 def main():
     fixture, lanceur, programme, wine = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with open(fixture, "rb") as f:
         texte = f.read().replace(b"\n", b"\r\n")
-    echecs = 0
-    with tempfile.TemporaryDirectory() as dossier:
-        for cas in CAS:
-            nom, envois, quand = cas[:3]
-            commande = [*wine, lanceur, "evenements", liste(envois), quand, str(DELAI_MS),
-                        programme]
-            debut = time.monotonic()
-            statut, sortie, rapport = lancer(commande, dossier)
-            erreur = verifier(cas, statut, sortie, rapport, texte)
-            if erreur is None:
-                print("%-32s %s / %d bytes written (%.1f s)" % (
-                    nom, " / ".join(rapport.splitlines()[1:]), len(sortie),
-                    time.monotonic() - debut))
-            else:
-                print("%-32s FAILED: %s\n%s" % (nom, erreur, rapport))
-                echecs += 1
-    return 1 if echecs else 0
+    # The cases run side by side: each has a console, a program and a folder
+    # of its own, and each event goes to its own program alone, so one case
+    # cannot see another's. Most of the time is spent waiting (the program must
+    # still run DELAI_MS after some steps), not computing.
+    with tempfile.TemporaryDirectory() as racine, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=PARALLELES) as pool:
+        dossiers = [os.path.join(racine, str(i)) for i in range(len(CAS))]
+        for dossier in dossiers:
+            os.mkdir(dossier)
+        resultats = list(pool.map(
+            lambda cas, dossier: essayer(cas, lanceur, programme, wine, texte, dossier),
+            CAS, dossiers))
+    for _, ligne in resultats:
+        print(ligne)
+    return 1 if any(erreur is not None for erreur, _ in resultats) else 0
 
 
 if __name__ == "__main__":
