@@ -175,8 +175,8 @@ private:
         return v;
     }
 #if VECTEUR_ZERO_OPAQUE
-    static unsigned zeroInterne;
-    static unsigned zeroResultats;
+    static const unsigned zeroInterne;
+    static const unsigned zeroResultats;
 #endif
 
     float x;
