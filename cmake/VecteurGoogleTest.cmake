@@ -34,3 +34,44 @@ else()
             "or configure with -DVECTEUR_BUILD_TESTS=OFF.")
     endif()
 endif()
+
+# vecteur_tests_google(<target> [TEST_PREFIX <prefix>] [TEST_FILTER <filter>]):
+# each GoogleTest case of the target is a CTest test of its own. Each case
+# starts the program on its own, except under Wine, where one start costs
+# seconds: there the program runs once (a test named after the target) and
+# each case's test reads its result (VecteurGoogleTestUneFois.cmake).
+function(vecteur_tests_google cible)
+    cmake_parse_arguments(PARSE_ARGV 1 gt "" "TEST_PREFIX;TEST_FILTER" "")
+    if(NOT VECTEUR_WINE OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        set(options DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+        foreach(option IN ITEMS TEST_PREFIX TEST_FILTER)
+            if(gt_${option})
+                list(APPEND options ${option} ${gt_${option}})
+            endif()
+        endforeach()
+        gtest_discover_tests(${cible} ${options})
+        return()
+    endif()
+    if(gt_TEST_FILTER)
+        message(FATAL_ERROR "vecteur_tests_google: no TEST_FILTER under Wine")
+    endif()
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VecteurGoogleTestUneFois.cmake)
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${cible})
+    add_custom_command(TARGET ${cible} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DMODE=lister -DLISTE=${base}_liste.json -DDISQUE=Z: -P ${script} --
+                ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${cible}>
+        BYPRODUCTS ${base}_liste.json VERBATIM)
+    file(GENERATE OUTPUT ${base}_tests.cmake CONTENT
+         "set(CIBLE [==[${cible}]==])
+set(PREFIXE [==[${gt_TEST_PREFIX}]==])
+set(LISTE [==[${base}_liste.json]==])
+set(RAPPORT [==[${base}_rapport.json]==])
+set(SORTIE [==[${base}_sortie.txt]==])
+set(EMULATEUR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(PROGRAMME [==[$<TARGET_FILE:${cible}>]==])
+set(DISQUE Z:)
+set(CMAKE [==[${CMAKE_COMMAND}]==])
+include([==[${script}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_tests.cmake)
+endfunction()

@@ -11,6 +11,57 @@
 #
 # vecteur_prefixe_wine(<prefix> <wine>) checks one prefix, at configure time;
 # the build runs the configuration again when Wine's programs change.
+#
+# Filling a fresh prefix takes Wine many seconds, which the build spends while
+# it compiles: vecteur_remplir_prefixe_wine(<prefix> <command that runs wine>)
+# adds a target, part of the build, that fills it, by running as a script
+#   cmake -DPREFIXE=<prefix> -P VecteurPrefixeWine.cmake -- <command that runs wine>
+# wineboot's output goes to a file: the Wine server it starts outlives it, and
+# would keep the build tool's pipe open until it ends.
+#
+# A second prefix of the same build, for a test that needs a Wine server of
+# its own, is a copy of the first one instead:
+# vecteur_copier_prefixe_wine(<copy> <prefix> <wineserver>) adds a target that
+# makes it once the first is filled and its server has ended, by running
+#   cmake -DPREFIXE=<copy> -DMODELE=<prefix> -DWINESERVER=<wineserver> -P VecteurPrefixeWine.cmake
+# Wine's programs and libraries, which make up most of a prefix and which Wine
+# only reads, are hard links to the first prefix's files: the build holds them
+# once. Every other file (the registry, what Wine writes) is a copy of its own.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED MODELE)
+    cmake_policy(VERSION 3.25) # GLOB_RECURSE lists links, not what they lead to (z: is /)
+    # The registry is written when the server ends.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${MODELE} ${WINESERVER} -w
+                    TIMEOUT 300)
+    file(REMOVE_RECURSE ${PREFIXE})
+    execute_process(COMMAND cp -al ${MODELE} ${PREFIXE} RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "cp -al ${MODELE} ${PREFIXE} failed ('${code}')")
+    endif()
+    file(GLOB_RECURSE fichiers LIST_DIRECTORIES false ${PREFIXE}/*)
+    foreach(fichier IN LISTS fichiers)
+        if(IS_SYMLINK ${fichier})
+            continue()
+        endif()
+        file(SIZE ${fichier} taille)
+        if(taille LESS 65536 OR NOT fichier MATCHES "/drive_c/windows/.*\\.(dll|exe|sys|drv|ocx|acm|cpl|tlb)$")
+            file(COPY_FILE ${fichier} ${fichier}.copie)
+            file(RENAME ${fichier}.copie ${fichier})
+        endif()
+    endforeach()
+    return()
+endif()
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIXE} ${arguments} wineboot --init
+                    OUTPUT_FILE ${PREFIXE}.log ERROR_FILE ${PREFIXE}.log RESULT_VARIABLE code)
+    if(NOT code EQUAL 0 OR NOT IS_DIRECTORY ${PREFIXE}/drive_c)
+        file(READ ${PREFIXE}.log journal)
+        message(FATAL_ERROR "wineboot did not fill ${PREFIXE} ('${code}'):\n${journal}")
+    endif()
+    # Inside the prefix, so that a prefix made afresh is filled again.
+    file(TOUCH ${PREFIXE}/.vecteur-rempli)
+    return()
+endif()
 include_guard(GLOBAL)
 
 # Wine's identity: its version, and the name, size and date of each of its
@@ -70,4 +121,23 @@ function(vecteur_prefixe_wine prefixe wine)
     # Wine fills the empty directory on its first use.
     file(MAKE_DIRECTORY ${prefixe})
     file(WRITE ${marque} "${identite}")
+endfunction()
+
+function(vecteur_remplir_prefixe_wine prefixe)
+    string(MAKE_C_IDENTIFIER "${prefixe}" nom)
+    add_custom_command(OUTPUT ${prefixe}/.vecteur-rempli
+                       COMMAND ${CMAKE_COMMAND} -DPREFIXE=${prefixe}
+                               -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE} -- ${ARGN}
+                       COMMENT "Filling the Wine prefix ${prefixe}" VERBATIM)
+    add_custom_target(remplir_${nom} ALL DEPENDS ${prefixe}/.vecteur-rempli)
+endfunction()
+
+function(vecteur_copier_prefixe_wine copie prefixe wineserver)
+    string(MAKE_C_IDENTIFIER "${copie}" nom)
+    add_custom_command(OUTPUT ${copie}/.vecteur-rempli
+                       COMMAND ${CMAKE_COMMAND} -DPREFIXE=${copie} -DMODELE=${prefixe}
+                               -DWINESERVER=${wineserver} -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+                       DEPENDS ${prefixe}/.vecteur-rempli
+                       COMMENT "Making the Wine prefix ${copie} from ${prefixe}" VERBATIM)
+    add_custom_target(copier_${nom} ALL DEPENDS ${copie}/.vecteur-rempli)
 endfunction()

@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The header is beside this file when the two are copied flat into a project,
+// and under include/ in Vecteur's own folder.
+#if __has_include("vecteur.h")
 #include "vecteur.h"
+#else
+#include "vecteur/vecteur.h"
+#endif
 
 #include <iostream>
 #include <type_traits>

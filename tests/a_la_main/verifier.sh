@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds Vecteur the way someone who copies vecteur/vecteur.h and
+# Builds Vecteur the way someone who copies vecteur/include/vecteur/vecteur.h and
 # vecteur/vecteur.cpp into a project of their own would: one plain command
 # line, none of this project's options,
 #
-#     CXX -std=c++17 FLAGS -I<source folder> vecteur/vecteur.cpp sonde.cpp
+#     CXX -std=c++17 FLAGS -I<source folder>/vecteur/include vecteur/vecteur.cpp sonde.cpp
+#
+# (with -I<source folder> too, for the probe's own helper tests/noyaux_options.h)
 #
 # with g++ and clang++, for 64-bit x86 (the host), aarch64, powerpc64le,
 # s390x, riscv64 and 32-bit x86, and runs the probe (sonde.cpp), which checks
@@ -61,7 +63,7 @@ essai() {
     local cxx journal=$dossier/$n.log programme=$dossier/$n.sonde
     cxx=$(compilateur "$genre" "$triplet")
     local titre="$genre ${triplet%%-*} $options"
-    local commande="$cxx $options -I$racine vecteur/vecteur.cpp tests/a_la_main/sonde.cpp"
+    local commande="$cxx $options -I$racine/vecteur/include -I$racine vecteur/vecteur.cpp tests/a_la_main/sonde.cpp"
     {
         echo "$commande -o $programme"
         (cd "$racine" && $commande -o "$programme")

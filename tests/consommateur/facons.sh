@@ -2,12 +2,17 @@
 # Every way a project can take Vecteur, tried as a new user would: the
 # installed package (find_package), the whole source tree (add_subdirectory),
 # a copy of the vecteur/ folder alone (add_subdirectory(vecteur)), FetchContent
-# from a git repository, and the two files copied flat beside the program.
+# from a git repository (the whole tree, and its vecteur/ folder alone), a copy
+# of vecteur/ built by a plain command, and the two files copied flat beside
+# the program.
 # Each consumer is built with g++ and with clang++, with flags under which the
 # header alone must keep the results exact (-march=native -ffp-contract=fast
-# -fno-signed-zeros; a plain command line, -O2 -march=native -ffp-contract=fast), and must print
-# "exact". Then what `cmake --install` of a project that adds Vecteur installs:
-# the project's own files, Vecteur's only when VECTEUR_INSTALL is set.
+# -fno-signed-zeros; a plain command line, -O2 -march=native -ffp-contract=fast),
+# and must print "exact". Each CMake consumer's source gets Vecteur's public
+# include folder on its include path and no other folder: not the parent of
+# vecteur/, which is the consumer's own project or the whole fetched tree. Then
+# what `cmake --install` of a project that adds Vecteur installs: the project's
+# own files, Vecteur's only when VECTEUR_INSTALL is set.
 # usage: bash tests/consommateur/facons.sh [work folder]   (default: build/consommateurs)
 set -uo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,20 +35,46 @@ configurer() { # build folder, compiler, cmake arguments...: configures and buil
     local b=$1 cxx=$2
     shift 2
     if ! CXX=$cxx cmake -S "$projet" -B "$b" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" "$@" >"$b.log" 2>&1 ||
+        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >"$b.log" 2>&1 ||
         ! cmake --build "$b" >>"$b.log" 2>&1; then
         tail -30 "$b.log"
         return 1
     fi
 }
 
-consommer() { # name, cmake arguments...: the consumer with each compiler
-    local nom=$1 cxx
-    shift
+# The folders on the include path of the consumer's main.cpp (-I, -isystem,
+# -iquote), one a line, from the build's compile_commands.json.
+inclusions() { # build folder
+    python3 - "$1/compile_commands.json" <<'EOF'
+import json, shlex, sys
+for entree in json.load(open(sys.argv[1])):
+    if not entree["file"].endswith("main.cpp"):
+        continue
+    mots = shlex.split(entree["command"])
+    for i, mot in enumerate(mots):
+        for option in ("-I", "-isystem", "-iquote"):
+            if mot == option:
+                print(mots[i + 1])
+            elif mot.startswith(option) and len(mot) > len(option):
+                print(mot[len(option):])
+EOF
+}
+
+# consommer NAME INCLUDE cmake arguments...: the consumer with each compiler;
+# INCLUDE is the one folder its source may get on its include path (<build>
+# stands for the consumer's build folder).
+consommer() {
+    local nom=$1 inclusion=$2 cxx b obtenu
+    shift 2
     for cxx in "${compilateurs[@]}"; do
         echo "    $cxx:"
-        configurer "$travail/$nom-$cxx" "$cxx" "$@" && lancer "$travail/$nom-$cxx/consommateur" ||
-            return 1
+        b=$travail/$nom-$cxx
+        configurer "$b" "$cxx" "$@" && lancer "$b/consommateur" || return 1
+        obtenu=$(inclusions "$b") || return 1
+        echo "    include path: $obtenu"
+        [ "$obtenu" = "${inclusion//<build>/$b}" ] ||
+            { echo "want only ${inclusion//<build>/$b}"; return 1; }
     done
 }
 
@@ -55,11 +86,11 @@ paquet() {
         tail -30 "$b.log"
         return 1
     fi
-    consommer paquet -DCMAKE_PREFIX_PATH="$travail/installe"
+    consommer paquet "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe"
 }
 
 arbre() {
-    consommer arbre -DVECTEUR_SOURCE_DIR="$racine"
+    consommer arbre "$racine/vecteur/include" -DVECTEUR_SOURCE_DIR="$racine"
 }
 
 copier_vecteur() { # folder: a copy of vecteur/ alone in it
@@ -67,7 +98,8 @@ copier_vecteur() { # folder: a copy of vecteur/ alone in it
 }
 
 copie() {
-    copier_vecteur "$travail/copie" && consommer copie -DVECTEUR_SOURCE_DIR="$travail/copie/vecteur"
+    copier_vecteur "$travail/copie" &&
+        consommer copie "$travail/copie/vecteur/include" -DVECTEUR_SOURCE_DIR="$travail/copie/vecteur"
 }
 
 fetchcontent() { # from a git repository of the tree as it is, found on disk
@@ -79,16 +111,63 @@ fetchcontent() { # from a git repository of the tree as it is, found on disk
     done
     git -C "$depot" init -q && git -C "$depot" add -A &&
         git -C "$depot" -c user.name=ci -c user.email=ci@localhost commit -q -m depot || return 1
-    consommer fetchcontent -DVECTEUR_DEPOT="$depot" \
-        -DVECTEUR_DEPOT_REVISION="$(git -C "$depot" rev-parse HEAD)"
+    consommer fetchcontent "<build>/_deps/vecteur-src/vecteur/include" -DVECTEUR_DEPOT="$depot" \
+        -DVECTEUR_DEPOT_REVISION="$(git -C "$depot" rev-parse HEAD)" &&
+        echo "  its vecteur/ folder alone (SOURCE_SUBDIR vecteur), as the README shows:" &&
+        consommer fetchcontent-vecteur "<build>/_deps/vecteur-src/vecteur/include" \
+            -DVECTEUR_DEPOT="$depot" -DVECTEUR_DEPOT_REVISION="$(git -C "$depot" rev-parse HEAD)" \
+            -DVECTEUR_DEPOT_SOUS_DOSSIER=vecteur
+}
+
+# The public include folder holds the header alone: nothing else of Vecteur's
+# can be included by a consumer.
+publique() {
+    local obtenu
+    obtenu=$(cd "$racine/vecteur/include" && find . -mindepth 1 | sort)
+    echo "    $obtenu"
+    [ "$obtenu" = $'./vecteur\n./vecteur/vecteur.h' ]
+}
+
+# readme_commande SOURCE CXX: README.md's plain command that compiles SOURCE
+# (vecteur/vecteur.cpp for the kept folder, vecteur.cpp for the flat copy),
+# with CXX for c++ and main.cpp for the user's program.
+readme_commande() {
+    local ligne
+    ligne=$(grep -E "^c\+\+ -std=c\+\+17 .* $1 my_program\.cpp\$" "$racine/README.md")
+    [ "$(wc -l <<<"$ligne")" -eq 1 ] && [ -n "$ligne" ] || { echo "README.md: no one command for $1" >&2; return 1; }
+    ligne=${ligne#c++ }
+    echo "$2 ${ligne% my_program.cpp} main.cpp"
+}
+# lancer_readme FOLDER SOURCE: README's command, run in FOLDER with each compiler.
+lancer_readme() {
+    local cxx commande
+    for cxx in "${compilateurs[@]}"; do
+        commande=$(readme_commande "$2" "$cxx") || return 1
+        echo "    README.md: $commande:"
+        # shellcheck disable=SC2086
+        (cd "$1" && $commande -o "readme-$cxx") && lancer "$1/readme-$cxx" || return 1
+    done
+}
+
+dossier() { # a copy of vecteur/ kept whole, one plain command with its include folder
+    local dossier=$travail/dossier cxx
+    copier_vecteur "$dossier" && cp "$racine/tests/consommateur/main.cpp" "$dossier/" || return 1
+    lancer_readme "$dossier" vecteur/vecteur.cpp || return 1
+    for cxx in "${compilateurs[@]}"; do
+        echo "    $cxx -std=c++17 -O2 -march=native -ffp-contract=fast -Ivecteur/include vecteur/vecteur.cpp main.cpp:"
+        (cd "$dossier" && $cxx -std=c++17 -O2 -march=native -ffp-contract=fast -Ivecteur/include \
+            vecteur/vecteur.cpp main.cpp -o "consommateur-$cxx") && lancer "$dossier/consommateur-$cxx" ||
+            return 1
+    done
 }
 
 plat() { # vecteur.h and vecteur.cpp beside the program, one plain command
     local dossier=$travail/plat cxx
     mkdir -p "$dossier"
-    cp "$racine/vecteur/vecteur.h" "$racine/vecteur/vecteur.cpp" "$dossier/" || return 1
+    cp "$racine/vecteur/include/vecteur/vecteur.h" "$racine/vecteur/vecteur.cpp" "$dossier/" || return 1
     # The program includes the header as its own folder holds it.
     sed 's|"vecteur/vecteur.h"|"vecteur.h"|' "$racine/tests/consommateur/main.cpp" >"$dossier/main.cpp"
+    lancer_readme "$dossier" vecteur.cpp || return 1
     for cxx in "${compilateurs[@]}"; do
         echo "    $cxx -std=c++17 -O2 -march=native -ffp-contract=fast vecteur.cpp main.cpp:"
         (cd "$dossier" && $cxx -std=c++17 -O2 -march=native -ffp-contract=fast vecteur.cpp main.cpp \
@@ -124,10 +203,30 @@ installation() {
         installe copie "$seul" "$travail/copie-installee/vecteur"
 }
 
+# README.md's command that uninstalls what `cmake --install` put in a prefix,
+# run on the build of the paquet step: it must leave no file there.
+desinstallation() {
+    local b=$travail/source prefixe=$travail/desinstalle commande
+    [ -f "$b/CMakeCache.txt" ] || { echo "no build in $b: the paquet step did not run"; return 1; }
+    cmake --install "$b" --prefix "$prefixe" >"$b-desinstalle.log" 2>&1 || { tail -20 "$b-desinstalle.log"; return 1; }
+    echo "    installed: $(find "$prefixe" -type f | wc -l) files"
+    commande=$(grep -E '^xargs .*build/default/install_manifest\.txt' "$racine/README.md")
+    [ -n "$commande" ] || { echo "README.md gives no uninstall command on build/default/install_manifest.txt"; return 1; }
+    commande=${commande//build\/default/$b}
+    echo "    $commande"
+    (cd "$racine" && eval "$commande") || return 1
+    local reste
+    reste=$(find "$prefixe" -type f)
+    [ -z "$reste" ] || { echo "left after the README's uninstall command:"; echo "$reste"; return 1; }
+}
+
 etape "paquet: find_package(vecteur) on the installed package" paquet
 etape "arbre: add_subdirectory of the whole source tree" arbre
 etape "copie: add_subdirectory(vecteur) from a copy of vecteur/ alone" copie
-etape "fetchcontent: FetchContent from a git repository" fetchcontent
-etape "plat: the two files copied flat beside the program, a plain command" plat
+etape "fetchcontent: FetchContent from a git repository, whole or its vecteur/ folder" fetchcontent
+etape "publique: the public include folder holds the header alone" publique
+etape "dossier: a copy of vecteur/ kept whole, README's plain command and a hostile one" dossier
+etape "plat: the two files copied flat beside the program, README's plain command and a hostile one" plat
 etape "installation: a project that adds Vecteur installs its files only when asked" installation
+etape "desinstallation: README.md's command removes what cmake --install put in a prefix" desinstallation
 etapes_resume consumers

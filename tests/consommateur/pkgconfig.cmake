@@ -5,9 +5,14 @@
 # --define-prefix must give the same flags. Then the build is installed as the
 # system's packages are, to /usr (in a DESTDIR): there the flags must hold no
 # -I or -L, as those of the system's own packages, pkg-config leaving out the
-# system's folders.
+# system's folders; installed to /usr/local (in a DESTDIR), the file is the
+# relocatable one, whose flags name the folders it was installed to, not
+# /usr's. Last, vecteur/ alone built with a library folder of two levels, as
+# Debian's lib/<multiarch>, installed and moved: the relocatable file must
+# climb both levels back to the prefix, with and without --define-prefix.
 # usage: cmake -DBUILD_DIR=... [-DCONFIG=...] -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
-#              -DWORK_DIR=... [-DLIEN=...] -P pkgconfig.cmake
+#              -DWORK_DIR=... -DVECTEUR_DIR=<vecteur/> -DGENERATEUR=...
+#              [-DLIEN=...] -P pkgconfig.cmake
 # CONFIG: the configuration to install, none for a build without a build type.
 # LIEN: the build's own linker flags, which the installed library may need
 # (a library built with sanitizers needs their run-time libraries).
@@ -22,17 +27,22 @@ if(NOT code EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${code})")
 endif()
 file(RENAME ${WORK_DIR}/installe ${WORK_DIR}/deplace)
-file(GLOB_RECURSE pc ${WORK_DIR}/deplace/*/vecteur.pc)
-list(LENGTH pc n)
-if(NOT n EQUAL 1)
-    message(FATAL_ERROR "expected one installed vecteur.pc, found: ${pc}")
-endif()
-get_filename_component(dossier_pc ${pc} DIRECTORY)
-get_filename_component(parent ${dossier_pc} DIRECTORY)
-get_filename_component(nom_dossier ${dossier_pc} NAME)
-if(NOT nom_dossier STREQUAL "pkgconfig")
-    message(FATAL_ERROR "vecteur.pc is not in a pkgconfig folder: ${pc}")
-endif()
+
+# pc_installe(ROOT VARIABLE): the one vecteur.pc installed under ROOT, in a
+# pkgconfig folder.
+function(pc_installe racine variable)
+    file(GLOB_RECURSE pc ${racine}/*/vecteur.pc)
+    list(LENGTH pc n)
+    if(NOT n EQUAL 1)
+        message(FATAL_ERROR "expected one installed vecteur.pc under ${racine}, found: ${pc}")
+    endif()
+    get_filename_component(dossier_pc ${pc} DIRECTORY)
+    get_filename_component(nom_dossier ${dossier_pc} NAME)
+    if(NOT nom_dossier STREQUAL "pkgconfig")
+        message(FATAL_ERROR "vecteur.pc is not in a pkgconfig folder: ${pc}")
+    endif()
+    set(${variable} ${dossier_pc} PARENT_SCOPE)
+endfunction()
 
 # drapeaux_pc(FOLDER VARIABLE [--define-prefix]): what pkg-config gives for
 # the vecteur.pc of FOLDER, and nothing else.
@@ -48,6 +58,7 @@ function(drapeaux_pc dossier variable)
     set(${variable} "${drapeaux}" PARENT_SCOPE)
 endfunction()
 
+pc_installe(${WORK_DIR}/deplace dossier_pc)
 drapeaux_pc(${dossier_pc} drapeaux)
 drapeaux_pc(${dossier_pc} drapeaux_define_prefix --define-prefix)
 if(NOT drapeaux_define_prefix STREQUAL drapeaux)
@@ -129,3 +140,81 @@ foreach(option "" --define-prefix)
                             "-lvecteur and the options, no -I or -L")
     endif()
 endforeach()
+
+# exact_par_pc(NAME FOLDER PREFIX): builds the consumer with the flags of the
+# vecteur.pc of FOLDER and runs it; their -I and -L must name the folders of
+# PREFIX, where the file was installed, with and without --define-prefix.
+function(exact_par_pc nom dossier_pc prefixe)
+    get_filename_component(libdir ${dossier_pc} DIRECTORY)
+    foreach(option "" --define-prefix)
+        drapeaux_pc(${dossier_pc} drapeaux ${option})
+        separate_arguments(mots UNIX_COMMAND "${drapeaux}")
+        set(chemins "")
+        foreach(mot ${mots})
+            if(mot MATCHES "^-([IL])(.+)$")
+                set(lettre ${CMAKE_MATCH_1})
+                cmake_path(NORMAL_PATH CMAKE_MATCH_2 OUTPUT_VARIABLE chemin)
+                string(REGEX REPLACE "/$" "" chemin "${chemin}")
+                list(APPEND chemins -${lettre}${chemin})
+            endif()
+        endforeach()
+        list(FIND mots -lvecteur i)
+        if(NOT chemins STREQUAL "-I${prefixe}/include;-L${libdir}" OR i LESS 0)
+            message(FATAL_ERROR "${nom}: pkg-config ${option} gives '${drapeaux}', want -I${prefixe}/include, "
+                                "-L${libdir} and -lvecteur")
+        endif()
+    endforeach()
+    separate_arguments(lien UNIX_COMMAND "${LIEN}")
+    execute_process(COMMAND ${CXX} -O2 ${SOURCE} ${mots} ${lien} -o ${WORK_DIR}/consommateur_${nom}
+                    RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "${nom}: the consumer did not build (${code})")
+    endif()
+    execute_process(COMMAND ${WORK_DIR}/consommateur_${nom} RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "${nom}: the consumer built through pkg-config is not exact")
+    endif()
+endfunction()
+
+# Installed to /usr/local: not the system's packages' place, so the file must
+# not point at /usr.
+file(REMOVE_RECURSE ${WORK_DIR}/local)
+set(ENV{DESTDIR} ${WORK_DIR}/local)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} ${config} --prefix /usr/local
+                OUTPUT_QUIET RESULT_VARIABLE code)
+unset(ENV{DESTDIR})
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "cmake --install --prefix /usr/local into a DESTDIR failed (${code})")
+endif()
+pc_installe(${WORK_DIR}/local/usr/local dossier_pc)
+exact_par_pc(usr_local ${dossier_pc} ${WORK_DIR}/local/usr/local)
+
+# A library folder of two levels: vecteur/ alone, built and installed with it,
+# then moved.
+set(deux ${WORK_DIR}/deux-niveaux)
+file(REMOVE_RECURSE ${deux})
+set(type_construction "")
+if(CONFIG)
+    set(type_construction -DCMAKE_BUILD_TYPE=${CONFIG})
+endif()
+foreach(etape configure build install)
+    if(etape STREQUAL "configure")
+        set(commande ${CMAKE_COMMAND} -S ${VECTEUR_DIR} -B ${deux}/construction -G ${GENERATEUR}
+                     -DCMAKE_CXX_COMPILER=${CXX} ${type_construction}
+                     -DCMAKE_INSTALL_LIBDIR=lib/deux-niveaux-linux-gnu)
+    elseif(etape STREQUAL "build")
+        set(commande ${CMAKE_COMMAND} --build ${deux}/construction ${config})
+    else()
+        set(commande ${CMAKE_COMMAND} --install ${deux}/construction ${config} --prefix ${deux}/installe)
+    endif()
+    execute_process(COMMAND ${commande} OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "vecteur/ with lib/deux-niveaux-linux-gnu: ${etape} failed (${code}):\n${sortie}")
+    endif()
+endforeach()
+file(RENAME ${deux}/installe ${deux}/deplace)
+pc_installe(${deux}/deplace dossier_pc)
+if(NOT dossier_pc STREQUAL "${deux}/deplace/lib/deux-niveaux-linux-gnu/pkgconfig")
+    message(FATAL_ERROR "vecteur.pc installed in ${dossier_pc}")
+endif()
+exact_par_pc(deux_niveaux ${dossier_pc} ${deux}/deplace)

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # What each package must hold and do, checked on the packages themselves: the
-# Windows ZIP, the Linux .tar.gz and the .deb. Makes them first through their
-# workflow presets (quick when the builds are up to date), then runs every check
-# of the table at the end, one line each, and fails if any check fails.
-# Needs dpkg-dev, lintian, unzip, mingw-w64 and Wine.
-# usage: bash tests/paquets/verifier.sh
+# Windows ZIP, the generic Linux .tar.gz and the two Debian packages,
+# vecteur-demo and libvecteur-dev. Makes them first through their workflow
+# presets (quick when the builds are up to date), then runs every check of the
+# table at the end, one line each, and fails if any check fails. Also checks
+# the statements of the documents about the packages against them.
+# Needs dpkg-dev, lintian, unzip, pkg-config, man, mingw-w64 and Wine.
+# usage: bash tests/paquets/verifier.sh [NAME...]   (only the checks named zip, demo,
+#        dev, deb, tgz, docs or export)
 set -uo pipefail
+etapes_choisies=("$@")
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 travail=$racine/build/paquets-verification
 rm -rf "$travail"
@@ -23,6 +27,7 @@ construire() { # workflow preset
 }
 cd "$racine" || exit 1
 construire package
+construire package-tgz
 construire package-windows-x64
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$racine/build/package/CMakeCache.txt")
@@ -30,44 +35,50 @@ IFS=. read -r majeure mineure correctif <<<"$version"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 arch=$(dpkg --print-architecture)
 zip=$racine/build/windows-x64/vecteur-$version-win64.zip
-tgz=$racine/build/package/vecteur-$version-Linux.tar.gz
-deb=$racine/build/package/vecteur_${version}_$arch.deb
+tgz=$racine/build/package-tgz/vecteur-$version-Linux.tar.gz
+# The Debian packages: demo, vecteur-demo (the program and its manual page);
+# dev, libvecteur-dev (what a C++ user installs).
+declare -A nom_deb=([demo]=vecteur-demo [dev]=libvecteur-dev)
+declare -A deb=([demo]=$racine/build/package/vecteur-demo_${version}_$arch.deb
+    [dev]=$racine/build/package/libvecteur-dev_${version}_$arch.deb)
 wine=$(command -v wine || command -v wine64)
 echo "== version $version, $multiarch; packages:"
-ls -l "$zip" "$tgz" "$deb" || exit 1
+ls -l "$zip" "$tgz" "${deb[@]}" || exit 1
 
-# The files each package must hold, relative to its installation prefix (the
-# ZIP's and the .tar.gz's top folder, /usr for the .deb).
-fichiers_attendus() { # zip | deb | tgz
-    local paquets chemin
+# The files each package must hold, and no other, relative to its
+# installation prefix (the ZIP's and the .tar.gz's top folder, /usr for a
+# .deb): zip, demo and dev (the .deb files), tgz. <lib> is the library
+# folder: Debian's lib/<multiarch> in the -dev package, lib/ elsewhere.
+fichiers_attendus() { # zip | demo | dev | tgz
+    local paquets chemin lib=lib
+    [ "$1" = dev ] && lib=lib/$multiarch
     while read -r paquets chemin; do
-        [[ ",$paquets," == *",$1,"* ]] && echo "$chemin"
+        [[ ",$paquets," == *",$1,"* ]] && echo "${chemin//<lib>/$lib}"
     done <<EOF
-zip     README.txt
-zip     LICENSE.txt
-zip     bin/vecteur-demo.exe
-zip     include/vecteur/vecteur.h
-zip     lib/libvecteur.a
-zip     lib/cmake/vecteur/vecteurConfig.cmake
-zip     lib/cmake/vecteur/vecteurConfigVersion.cmake
-zip     lib/cmake/vecteur/vecteurTargets.cmake
-zip     lib/pkgconfig/vecteur.pc
-deb,tgz bin/vecteur-demo
-deb,tgz include/vecteur/vecteur.h
-deb,tgz lib/$multiarch/libvecteur.a
-deb,tgz lib/$multiarch/cmake/vecteur/vecteurConfig.cmake
-deb,tgz lib/$multiarch/cmake/vecteur/vecteurConfigVersion.cmake
-deb,tgz lib/$multiarch/cmake/vecteur/vecteurTargets.cmake
-deb,tgz lib/$multiarch/pkgconfig/vecteur.pc
-deb,tgz share/doc/vecteur/copyright
-deb,tgz share/doc/vecteur/changelog.gz
-deb,tgz share/man/man1/vecteur-demo.1.gz
-deb,tgz share/lintian/overrides/vecteur
+zip         README.txt
+zip         LICENSE.txt
+zip         bin/vecteur-demo.exe
+demo,tgz    bin/vecteur-demo
+demo,tgz    share/man/man1/vecteur-demo.1.gz
+demo        share/doc/vecteur-demo/copyright
+demo        share/doc/vecteur-demo/changelog.gz
+zip,dev,tgz include/vecteur/vecteur.h
+zip,dev,tgz <lib>/libvecteur.a
+zip,dev,tgz <lib>/cmake/vecteur/VecteurRefuseOfast.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteurConfig.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteurConfigVersion.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets-release.cmake
+zip,dev,tgz <lib>/pkgconfig/vecteur.pc
+dev         share/doc/libvecteur-dev/copyright
+dev         share/doc/libvecteur-dev/changelog.gz
+tgz         share/doc/vecteur/LICENSE
+tgz         share/doc/vecteur/CHANGELOG.md
 EOF
 }
 
 # Files of a package, relative to its prefix; fails on a path outside it.
-lister() { # zip | deb | tgz
+lister() { # zip | demo | dev | tgz
     local haut
     case $1 in
     zip)
@@ -78,9 +89,9 @@ lister() { # zip | deb | tgz
         haut=vecteur-$version-Linux/
         tar -tzf "$tgz"
         ;;
-    deb)
+    demo | dev)
         haut=./usr/
-        dpkg-deb --contents "$deb" | awk '{print $6}'
+        dpkg-deb --contents "${deb[$1]}" | awk '{print $6}'
         ;;
     esac >"$travail/$1.liste" || return 1
     # Outside: not under the top folder, or going up with "..".
@@ -98,18 +109,23 @@ lister() { # zip | deb | tgz
     sed "s|^${haut//./\\.}||" "$travail/$1.liste" | grep -v '/$' | grep -v '^$' | sort
 }
 
-fichiers() { # zip | deb | tgz: holds every file of its table
-    local liste manque
+fichiers() { # zip | demo | dev | tgz: holds the files of its table, and no other
+    local liste manque de_trop
     liste=$(lister "$1") || { echo "$liste"; return 1; }
     manque=$(comm -23 <(fichiers_attendus "$1" | sort) <(echo "$liste"))
+    de_trop=$(comm -13 <(fichiers_attendus "$1" | sort) <(echo "$liste"))
     local noms
     mapfile -t noms <<<"$liste"
     printf '    %s\n' "${noms[@]}"
     if [ -n "$manque" ]; then
         echo "missing from the $1 package:"
         echo "$manque"
-        return 1
     fi
+    if [ -n "$de_trop" ]; then
+        echo "in the $1 package, not in its table:"
+        echo "$de_trop"
+    fi
+    [ -z "$manque$de_trop" ]
 }
 
 readme_zip() { # README.txt: CR LF line ends, and says how to start the program
@@ -139,11 +155,17 @@ readme_zip() { # README.txt: CR LF line ends, and says how to start the program
 }
 
 # The licence in each package: LICENSE word for word. The ZIP holds it with
-# CR LF line ends; the .deb and the .tar.gz as Debian's machine-readable
+# CR LF line ends, the .tar.gz as it is; each .deb as Debian's machine-readable
 # copyright file, whose License: MIT paragraph holds LICENSE's text after its
 # copyright line, and whose Copyright field holds that line's holders.
-licence() { # zip | deb | tgz
+licence() { # zip | demo | dev | tgz
     local texte=$travail/licence-$1.txt
+    if [ "$1" = tgz ]; then
+        tar -xzOf "$tgz" "vecteur-$version-Linux/share/doc/vecteur/LICENSE" >"$texte" || return 1
+        diff "$racine/LICENSE" "$texte" || { echo "share/doc/vecteur/LICENSE is not LICENSE"; return 1; }
+        echo "    share/doc/vecteur/LICENSE: $(grep -c . "$texte") lines, LICENSE's"
+        return 0
+    fi
     if [ "$1" = zip ]; then
         unzip -p "$zip" "vecteur-$version-win64/LICENSE.txt" >"$texte.crlf" || return 1
         [ -s "$texte.crlf" ] || { echo "LICENSE.txt is empty"; return 1; }
@@ -156,11 +178,8 @@ licence() { # zip | deb | tgz
         return 0
     fi
     local copyright=$travail/copyright-$1
-    if [ "$1" = deb ]; then
-        deballer_deb && cp "$travail/racine-deb/usr/share/doc/vecteur/copyright" "$copyright"
-    else
-        tar -xzOf "$tgz" "vecteur-$version-Linux/share/doc/vecteur/copyright" >"$copyright"
-    fi || return 1
+    deballer_deb "$1" && cp "$travail/racine-$1/usr/share/doc/${nom_deb[$1]}/copyright" "$copyright" ||
+        return 1
     local format=https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
     [ "$(head -1 "$copyright")" = "Format: $format" ] ||
         { echo "the copyright file does not start with Format: $format"; return 1; }
@@ -230,46 +249,144 @@ sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, 
         timeout 120 "$wine" "$travail/consommateur-zip/consommateur.exe" </dev/null
 }
 
-champs_deb() { # the control fields
-    local champ motif valeur echec=0
-    while read -r champ motif; do
-        valeur=$(dpkg-deb --field "$deb" "$champ")
+# A program built against the ZIP's library with MinGW-w64's default options,
+# one that shows a vector, imports the C++ runtime's DLLs, and README.txt
+# names each of them; linked with -static, as the demo is, it imports only
+# what Windows has.
+dll_zip() {
+    local sdk=$travail/sdk-dll cxx
+    mkdir -p "$sdk" && unzip -q -o "$zip" -d "$sdk" || return 1
+    local haut=$sdk/vecteur-$version-win64
+    cxx=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++) || return 1
+    printf '#include "vecteur/vecteur.h"\nint main() { Vecteur(1, 2, 3).afficher(); }\n' >"$sdk/affiche.cpp"
+    local facon
+    for facon in defaut statique; do
+        local lien=()
+        [ "$facon" = statique ] && lien=(-static)
+        "$cxx" -std=c++17 -O2 -I"$haut/include" "$sdk/affiche.cpp" -L"$haut/lib" -lvecteur "${lien[@]}" \
+            -o "$sdk/$facon.exe" || return 1
+    done
+    imports() { # the DLLs a program imports that Windows does not have
+        x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+            grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e 'api-ms-win-.*'
+    }
+    local defaut statique dll echec=0
+    defaut=$(imports "$sdk/defaut.exe")
+    statique=$(imports "$sdk/statique.exe")
+    echo "    default options: $(tr '\n' ' ' <<<"$defaut"); -static: ${statique:-none}"
+    [ -n "$defaut" ] || { echo "with the default options the program needs no DLL: README.txt is wrong"; echec=1; }
+    [ -z "$statique" ] || { echo "linked with -static, it still needs $statique"; echec=1; }
+    tr -d '\r' <"$travail/README.txt" | tr '\n' ' ' >"$travail/README.ligne"
+    for dll in $defaut; do
+        grep -q -i -F "$dll" "$travail/README.ligne" || { echo "README.txt does not name $dll"; echec=1; }
+    done
+    grep -q -F -e '-static' "$travail/README.ligne" || { echo "README.txt does not name -static"; echec=1; }
+    return $echec
+}
+
+champs_deb() { # demo | dev: the control fields
+    local paquets champ motif valeur echec=0 paquet=${deb[$1]}
+    while read -r paquets champ motif; do
+        [[ ",$paquets," == *",$1,"* ]] || continue
+        valeur=$(dpkg-deb --field "$paquet" "$champ")
         echo "    $champ: $valeur"
         if ! grep -q -x -E -- "$motif" <<<"$valeur"; then
             echo "$champ does not match $motif"
             echec=1
         fi
     done <<EOF
-Package vecteur
-Version ${version//./\\.}
-Architecture $arch
-Maintainer [^<>]+ <[^<>@ ]+@[^<> ]+>
-Depends (.*, )?libc6 \(>= [0-9.]+\)(, .*)?
-Depends (.*, )?libstdc\+\+6 \(>= [0-9.]+\)(, .*)?
-Section devel
+demo,dev Package ${nom_deb[$1]}
+demo,dev Version ${version//./\\.}
+demo,dev Architecture $arch
+demo,dev Maintainer [^<>]+ <[^<>@ ]+@[^<> ]+>
+demo     Depends (.*, )?libc6 \(>= [0-9.]+\)(, .*)?
+demo     Depends (.*, )?libstdc\+\+6 \(>= [0-9.]+\)(, .*)?
+dev      Depends
+demo     Section misc
+dev      Section libdevel
 EOF
     # A synopsis line, then one paragraph of several lines, all in 80 columns.
-    dpkg-deb --field "$deb" Description >"$travail/description.txt"
-    sed 's/^/    | /' "$travail/description.txt"
+    dpkg-deb --field "$paquet" Description >"$travail/description-$1.txt"
+    sed 's/^/    | /' "$travail/description-$1.txt"
     local largeur
-    largeur=$(awk '{ if (length($0) > m) m = length($0) } END { print m }' "$travail/description.txt")
-    if [ "$(wc -l <"$travail/description.txt")" -lt 3 ] || [ "$largeur" -gt 80 ] ||
-        tail -n +2 "$travail/description.txt" | grep -q -v '^ [^ .]'; then
+    largeur=$(awk '{ if (length($0) > m) m = length($0) } END { print m }' "$travail/description-$1.txt")
+    if [ "$(wc -l <"$travail/description-$1.txt")" -lt 3 ] || [ "$largeur" -gt 80 ] ||
+        tail -n +2 "$travail/description-$1.txt" | grep -q -v '^ [^ .]'; then
         echo "Description is not a synopsis and one paragraph in 80 columns"
         echec=1
     fi
     return $echec
 }
 
-deballer_deb() {
-    [ -d "$travail/racine-deb" ] || dpkg -x "$deb" "$travail/racine-deb"
+# BUILDING.md names the packages the program's .deb depends on, as its
+# Depends field does, and says that the -dev package depends on nothing.
+dependances_building() {
+    local texte nommes champ
+    texte=$(tr '\n' ' ' <"$racine/BUILDING.md" | tr -s ' ')
+    nommes=$(grep -o '`vecteur-demo` depends on [^;.]*' <<<"$texte" | grep -o '`[^`]*`' | tr -d '`' |
+        grep -v -x vecteur-demo | sort)
+    champ=$(dpkg-deb --field "${deb[demo]}" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g' | sort)
+    echo "    BUILDING.md: $(tr '\n' ' ' <<<"$nommes"); Depends: $(tr '\n' ' ' <<<"$champ")"
+    [ -n "$nommes" ] && [ "$nommes" = "$champ" ] ||
+        { echo "BUILDING.md's list of vecteur-demo's dependencies is not its Depends field"; return 1; }
+    grep -q -F '`libvecteur-dev` depends on nothing' <<<"$texte" ||
+        { echo "BUILDING.md does not say that libvecteur-dev depends on nothing"; return 1; }
+    [ -z "$(dpkg-deb --field "${deb[dev]}" Depends)" ]
+}
+
+# The installed manual page names the version in its footer; the page in the
+# source folder, which the README shows with man ./paquets/vecteur-demo.1, is
+# no template: no @NAME@ token shows in it.
+pages_man() {
+    deballer_deb demo || return 1
+    local entete
+    entete=$(zcat "$travail/racine-demo/usr/share/man/man1/vecteur-demo.1.gz" | head -1) || return 1
+    echo "    installed: $entete"
+    [[ "$entete" == *" \"vecteur $version\" "* ]] || { echo "its footer does not say vecteur $version"; return 1; }
+    local page texte
+    for page in "$racine/paquets/vecteur-demo.1" "$travail/racine-demo/usr/share/man/man1/vecteur-demo.1.gz"; do
+        texte=$(MANWIDTH=80 man -l -P cat "$page" 2>&1 | sed 's/.\x08//g') || { echo "$texte"; return 1; }
+        echo "    man -l ${page#"$travail"/}: $(tail -1 <<<"$texte" | tr -s ' ')"
+        if grep -E '@[A-Za-z_]+@' <<<"$texte"; then
+            echo "a template token in man -l ${page#"$travail"/}"
+            return 1
+        fi
+    done
+}
+
+# The packages README.md and BUILDING.md name (build/...) are the ones the
+# workflows make, and the ZIP's program is where they say it is in the ZIP.
+chemins_documents() {
+    local chemin echec=0 n=0
+    while read -r chemin; do
+        n=$((n + 1))
+        if [ -f "$racine/$chemin" ]; then echo "    $chemin"; else echo "no such package: $chemin"; echec=1; fi
+    done < <(grep -h -o -E 'build/[A-Za-z0-9_./-]+\.(deb|tar\.gz|zip)' "$racine/README.md" "$racine/BUILDING.md" |
+        sort -u)
+    unzip -Z1 "$zip" >"$travail/zip.noms" || return 1
+    while read -r chemin; do
+        n=$((n + 1))
+        if grep -q -x -F "${chemin//\\//}" "$travail/zip.noms"; then
+            echo "    in the ZIP: $chemin"
+        else
+            echo "not in the ZIP: $chemin"
+            echec=1
+        fi
+    done < <(grep -h -o -E '[A-Za-z0-9_.\\-]*bin\\vecteur-demo\.exe' "$racine/README.md" "$racine/BUILDING.md" |
+        sort -u)
+    [ "$n" -gt 0 ] || { echo "no package path found in the documents"; return 1; }
+    return $echec
+}
+
+deballer_deb() { # demo | dev
+    [ -d "$travail/racine-$1" ] || dpkg -x "${deb[$1]}" "$travail/racine-$1"
 }
 
 programme() { # deb | tgz: unpacked, its program writes the twenty lines and exits 0
     local bin
     if [ "$1" = deb ]; then
-        deballer_deb || return 1
-        bin=$travail/racine-deb/usr/bin/vecteur-demo
+        deballer_deb demo || return 1
+        bin=$travail/racine-demo/usr/bin/vecteur-demo
     else
         mkdir -p "$travail/tgz" && tar -xzf "$tgz" -C "$travail/tgz" || return 1
         bin=$travail/tgz/vecteur-$version-Linux/bin/vecteur-demo
@@ -289,13 +406,13 @@ configurer_consommateur() { # name, prefix, request
         -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" >"$travail/$1.log" 2>&1
 }
 
-versions() { # find_package(vecteur <request>) against the unpacked .deb
-    deballer_deb || return 1
+versions() { # find_package(vecteur <request>) against the unpacked -dev package
+    deballer_deb dev || return 1
     local demande resultat n=0 echec=0 dossier
-    local attendu=$travail/racine-deb/usr/lib/$multiarch/cmake/vecteur
+    local attendu=$travail/racine-dev/usr/lib/$multiarch/cmake/vecteur
     while IFS='|' read -r demande resultat; do
         n=$((n + 1))
-        if configurer_consommateur "version-$n" "$travail/racine-deb/usr" "$demande"; then
+        if configurer_consommateur "version-$n" "$travail/racine-dev/usr" "$demande"; then
             dossier=$(sed -n 's/^vecteur_DIR:PATH=//p' "$travail/version-$n/CMakeCache.txt")
             if [ "$resultat" != accepted ]; then
                 echo "$demande: accepted ($dossier), want refused"
@@ -333,8 +450,8 @@ EOF
 consommateur() { # deb | tgz: a consumer built against it runs and is exact
     local prefixe
     if [ "$1" = deb ]; then
-        deballer_deb || return 1
-        prefixe=$travail/racine-deb/usr
+        deballer_deb dev || return 1
+        prefixe=$travail/racine-dev/usr
     else
         prefixe=$travail/tgz/vecteur-$version-Linux
         [ -d "$prefixe" ] || { tar -xzf "$tgz" -C "$travail/tgz" || return 1; }
@@ -352,8 +469,8 @@ pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is
     local dossier=/usr/lib/$multiarch/pkgconfig
     pkg-config --variable pc_path pkg-config | tr ':' '\n' | grep -q -x "$dossier" ||
         { echo "pkg-config does not look in $dossier"; return 1; }
-    deballer_deb || return 1
-    local pc=(env PKG_CONFIG_LIBDIR="$travail/racine-deb$dossier" pkg-config)
+    deballer_deb dev || return 1
+    local pc=(env PKG_CONFIG_LIBDIR="$travail/racine-dev$dossier" pkg-config)
     local trouvee
     trouvee=$("${pc[@]}" --modversion vecteur) || return 1
     [ "$trouvee" = "$version" ] || { echo "pkg-config gives version $trouvee, want $version"; return 1; }
@@ -363,7 +480,7 @@ pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is
     # Installed to /usr, its paths are the system's, which pkg-config leaves out.
     case " $drapeaux " in *" -I"* | *" -L"*) echo "want no -I or -L under /usr"; return 1 ;; esac
     # Unpacked elsewhere, the same file is read as installed under that root.
-    drapeaux=$(PKG_CONFIG_SYSROOT_DIR="$travail/racine-deb" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 \
+    drapeaux=$(PKG_CONFIG_SYSROOT_DIR="$travail/racine-dev" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 \
         PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 "${pc[@]}" --cflags --libs vecteur) || return 1
     # The package's flags come last, as a consumer's build would put them.
     # shellcheck disable=SC2086
@@ -385,50 +502,205 @@ deb_hors_usr() { # cpack refuses a .deb from a build configured for another pref
     grep -A1 "The .deb needs" "$b.log" | sed 's/^ */    /'
 }
 
-lintian_deb() { # no error and no warning; notes are shown, and the overrides
-    local code=0
-    lintian --fail-on error,warning --info --display-info "$deb" >"$travail/lintian.txt" 2>&1 ||
-        code=$?
-    grep -v '^running with root privileges' "$travail/lintian.txt" | grep -v '^N:' | sed 's/^/    /'
-    deballer_deb && grep -h -v '^#' "$travail"/racine-deb/usr/share/lintian/overrides/* |
-        sed 's/^/    overridden: /'
+tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
+    local journal=$travail/tgz-usr.log
+    if (cd "$racine/build/package" && cpack -G TGZ -B "$travail/tgz-usr") >"$journal" 2>&1; then
+        echo "cpack made a .tar.gz from the build for /usr:"
+        find "$travail/tgz-usr" -maxdepth 1 -name '*.tar.gz'
+        return 1
+    fi
+    grep -q "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib" "$journal" ||
+        { tail -20 "$journal"; return 1; }
+    grep -A1 "The .tar.gz needs" "$journal" | sed 's/^ */    /'
+}
+
+# demo | dev: no error and no warning; notes are shown, and the overrides,
+# none of which may be unused: an override that silences nothing is stale.
+lintian_deb() {
+    local code=0 journal=$travail/lintian-$1.txt
+    lintian --fail-on error,warning --info --display-info "${deb[$1]}" >"$journal" 2>&1 || code=$?
+    grep -v '^running with root privileges' "$journal" | grep -v '^N:' | sed 's/^/    /'
+    deballer_deb "$1" || return 1
+    if [ -d "$travail/racine-$1/usr/share/lintian/overrides" ]; then
+        grep -h -v '^#' "$travail/racine-$1"/usr/share/lintian/overrides/* | sed 's/^/    overridden: /'
+    fi
+    if grep -q ' unused-override ' "$journal"; then
+        echo "an override silences nothing: remove it"
+        code=1
+    fi
     [ "$code" -eq 0 ]
 }
 
-# Reproducible packages: two clean builds of the same sources, in two clones
-# at two different paths, give the same bytes, and the same as this tree's
-# packages. Each clone is made from this repository and given this tree's
-# tracked files as they are now, so that uncommitted changes are checked too;
-# SOURCE_DATE_EPOCH is left unset, so the project's own default is what is
-# checked. The clones' Windows builds leave the tests out: they change nothing
-# in the ZIP, and the comparison with this tree's ZIP shows it.
-reproductible_construire() { # once, for the three rows
+# Each .deb installs and removes on its own, and beside the other: dpkg in a
+# folder of its own (--root), whose database knows the installed packages the
+# program depends on, so that dpkg checks the Depends field against them; the
+# machine's own system is left untouched.
+bac_dpkg() { # folder: an empty root whose dpkg database has the program's dependencies
+    local admin=$1/var/lib/dpkg
+    rm -rf "$1" && mkdir -p "$admin/info" "$admin/updates" "$admin/triggers" || return 1
+    touch "$admin/available"
+    local dependances
+    dependances=$(dpkg-deb --field "${deb[demo]}" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g')
+    # The machine's entries of those packages and of what they depend on, each
+    # with an empty list of files.
+    # shellcheck disable=SC2086
+    python3 - /var/lib/dpkg/status "$admin" $dependances <<'EOF'
+import os, sys
+source, admin, *voulus = sys.argv[1:]
+installes = {}
+for strophe in open(source).read().split("\n\n"):
+    champs = {}
+    for ligne in strophe.splitlines():
+        if ligne and not ligne.startswith(" ") and ":" in ligne:
+            nom, valeur = ligne.split(":", 1)
+            champs[nom] = valeur.strip()
+    if champs.get("Status", "").endswith(" installed"):
+        installes[champs["Package"]] = (strophe.strip("\n"), champs)
+gardes, a_voir = set(), list(voulus)
+while a_voir:
+    nom = a_voir.pop()
+    if nom in gardes:
+        continue
+    if nom not in installes:
+        sys.exit("not installed here: " + nom)
+    gardes.add(nom)
+    champs = installes[nom][1]
+    for champ in ("Depends", "Pre-Depends"):
+        for choix in filter(None, champs.get(champ, "").split(",")):
+            a_voir.append(choix.split("|")[0].split("(")[0].split(":")[0].strip())
+with open(os.path.join(admin, "status"), "w") as status:
+    status.write("\n\n".join(installes[nom][0] for nom in sorted(gardes)) + "\n")
+for nom in gardes:
+    champs = installes[nom][1]
+    liste = nom + (":" + champs["Architecture"] if champs.get("Multi-Arch") == "same" else "")
+    open(os.path.join(admin, "info", liste + ".list"), "w").close()
+print("    dependencies known to the sandbox: " + " ".join(sorted(gardes)))
+EOF
+}
+etat_dpkg() { # root, package: its status in that root's database (un: unknown to it)
+    dpkg-query --admindir="$1/var/lib/dpkg" -W -f='${db:Status-Abbrev}' "$2" 2>/dev/null | tr -d ' ' ||
+        echo un
+}
+fichiers_dpkg() { # root, demo | dev: fails unless each file of the package is there
+    local chemin
+    while read -r chemin; do
+        [ -f "$1/usr/$chemin" ] || { echo "missing after dpkg -i: /usr/$chemin"; return 1; }
+    done < <(fichiers_attendus "$2")
+}
+installation_dpkg() {
+    local bac=$travail/dpkg cas paquet autre
+    for cas in demo dev "demo dev" "dev demo"; do
+        echo "  $cas:"
+        bac_dpkg "$bac" || return 1
+        local debs=()
+        for paquet in $cas; do debs+=("${deb[$paquet]}"); done
+        dpkg --root="$bac" -i "${debs[@]}" >"$bac.log" 2>&1 || { cat "$bac.log"; return 1; }
+        for paquet in $cas; do
+            [ "$(etat_dpkg "$bac" "${nom_deb[$paquet]}")" = ii ] ||
+                { echo "${nom_deb[$paquet]} is not installed"; cat "$bac.log"; return 1; }
+            fichiers_dpkg "$bac" "$paquet" || return 1
+            echo "    dpkg -i: ${nom_deb[$paquet]} installed, its files in place"
+        done
+        if [[ " $cas " == *" demo "* ]]; then
+            setsid --wait timeout 60 "$bac/usr/bin/vecteur-demo" </dev/null >"$bac.txt" &&
+                comparer "$bac.txt" lf || return 1
+            echo "    vecteur-demo, installed, writes the twenty lines"
+        fi
+        # Removed one at a time: the files of the one still installed stay.
+        local restants
+        read -r -a restants <<<"$cas"
+        for paquet in $cas; do
+            dpkg --root="$bac" -r "${nom_deb[$paquet]}" >"$bac.log" 2>&1 || { cat "$bac.log"; return 1; }
+            [ "$(etat_dpkg "$bac" "${nom_deb[$paquet]}")" = un ] ||
+                { echo "${nom_deb[$paquet]} is still there after dpkg -r"; return 1; }
+            restants=("${restants[@]:1}")
+            echo "    dpkg -r ${nom_deb[$paquet]}: removed"
+            for autre in "${restants[@]}"; do
+                fichiers_dpkg "$bac" "$autre" || return 1
+                echo "    ${nom_deb[$autre]}'s files still in place"
+            done
+        done
+        local reste
+        reste=$(cd "$bac" && find . -path ./var -prune -o ! -name . -print)
+        [ -z "$reste" ] || { echo "left after dpkg -r:"; echo "$reste"; return 1; }
+    done
+}
+
+# Reproducible packages: clean builds of the same sources give the same bytes,
+# and the same as this tree's packages, from two clones at two different paths
+# and from a source tarball (git archive, no .git) unpacked at two paths. Each
+# clone is made from this repository and given this tree's tracked files as
+# they are now, so that uncommitted changes are checked too; the tarball is
+# made from a commit of those files with the time of this tree's last commit,
+# which git archive writes into paquets/date-source. SOURCE_DATE_EPOCH is left
+# unset, so the project's own default is what is checked. The Windows builds
+# leave the tests out: they change nothing in the ZIP, and the comparison with
+# this tree's ZIP shows it.
+reproductible_arbre() { # folder: a copy of this repository with this tree's tracked files
+    git clone -q "$racine" "$1" || return 1
+    git -C "$racine" ls-files -z | tar -C "$racine" --null -T - --ignore-failed-read -cf - |
+        tar -C "$1" -xf -
+}
+reproductible_archive() { # the source tarball, unpacked into each of the export folders
+    local source=$travail/reproductible/source temps
+    reproductible_arbre "$source" || return 1
+    temps=$(git -C "$racine" log -1 --format=%ct) || return 1
+    git -C "$source" add -A &&
+        GIT_COMMITTER_DATE="@$temps +0000" git -C "$source" -c user.name=verifier \
+            -c user.email=verifier@localhost commit -q --allow-empty -m "the tree as it is" &&
+        git -C "$source" archive --format=tar.gz --prefix=vecteur/ HEAD >"$travail/reproductible/vecteur.tar.gz" ||
+        return 1
+    local arbre
+    for arbre in "${exports[@]}"; do
+        mkdir -p "${arbre%/vecteur}" && tar -xzf "$travail/reproductible/vecteur.tar.gz" -C "${arbre%/vecteur}" ||
+            return 1
+        [ ! -e "$arbre/.git" ] || { echo "$arbre has a .git"; return 1; }
+    done
+}
+reproductible_construire() { # once, for the rows below: every tree built at once
     [ -f "$travail/reproductible/fait" ] && return 0
-    local clone
-    for clone in "${clones[@]}"; do
-        git clone -q "$racine" "$clone" || return 1
-        git -C "$racine" ls-files -z | tar -C "$racine" --null -T - --ignore-failed-read -cf - |
-            tar -C "$clone" -xf - || return 1
+    local arbre pids=() echec=0
+    for arbre in "${clones[@]}"; do reproductible_arbre "$arbre" || return 1; done
+    reproductible_archive || return 1
+    for arbre in "${clones[@]}" "${exports[@]}"; do
         (
-            cd "$clone" || exit 1
+            cd "$arbre" || exit 1
             unset SOURCE_DATE_EPOCH
-            cmake --workflow --preset package &&
+            export CMAKE_BUILD_PARALLEL_LEVEL=4
+            cmake --workflow --preset package && cmake --workflow --preset package-tgz &&
                 cmake --preset windows-x64 -DVECTEUR_BUILD_TESTS=OFF &&
                 cmake --build --preset windows-x64 && cpack --preset windows-x64
-        ) >"$clone.log" 2>&1 || { tail -30 "$clone.log"; return 1; }
+        ) >"$arbre.log" 2>&1 &
+        pids+=($!)
     done
-    touch "$travail/reproductible/fait"
+    local i
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" && continue
+        echec=1
+        arbre=("${clones[@]}" "${exports[@]}")
+        echo "${arbre[$i]}:"
+        tail -30 "${arbre[$i]}.log"
+    done
+    [ "$echec" -eq 0 ] && touch "$travail/reproductible/fait"
 }
-reproductible() { # zip | deb | tgz: the same bytes from both clones and this tree
+date_archive() { # the tarball's paquets/date-source holds the commit time
+    reproductible_construire || return 1
+    local attendu obtenu
+    attendu=$(git -C "$racine" log -1 --format=%ct)
+    obtenu=$(head -1 "${exports[0]}/paquets/date-source")
+    echo "    paquets/date-source: $obtenu; the last commit: $attendu"
+    [ "$obtenu" = "$attendu" ]
+}
+reproductible() { # zip | demo | dev | tgz: the same bytes from every build and this tree
     reproductible_construire || return 1
     local chemin
     case $1 in
     zip) chemin=build/windows-x64/vecteur-$version-win64.zip ;;
-    deb) chemin=build/package/vecteur_${version}_$arch.deb ;;
-    tgz) chemin=build/package/vecteur-$version-Linux.tar.gz ;;
+    demo | dev) chemin=build/package/${deb[$1]##*/} ;;
+    tgz) chemin=build/package-tgz/vecteur-$version-Linux.tar.gz ;;
     esac
     local paquet echec=0
-    for paquet in "$racine/$chemin" "${clones[@]/%//$chemin}"; do
+    for paquet in "$racine/$chemin" "${clones[@]/%//$chemin}" "${exports[@]/%//$chemin}"; do
         echo "    $(sha256sum "$paquet" | cut -c1-16)  ${paquet#"$racine"/}"
         cmp -s "$paquet" "${clones[0]}/$chemin" || echec=1
     done
@@ -436,29 +708,42 @@ reproductible() { # zip | deb | tgz: the same bytes from both clones and this tr
     return $echec
 }
 clones=("$travail/reproductible/a/vecteur" "$travail/reproductible/deuxieme-clone/b/vecteur")
+exports=("$travail/reproductible/c/vecteur" "$travail/reproductible/archive-deux/d/vecteur")
 
 verifications=(
-    "zip: holds the program, README.txt, the header and the library|fichiers zip"
+    "zip: holds the program, README.txt, the header and the library, and no other file|fichiers zip"
     "zip: README.txt, CR LF, says how to start it, names the oldest Windows|readme_zip"
+    "zip: README.txt names the DLLs a program built with MinGW's defaults needs|dll_zip"
     "zip: LICENSE.txt, the MIT licence of LICENSE with CR LF line ends|licence zip"
     "zip: its exe alone runs under Wine without a console, CR LF lines, status 0|exe_seul"
     "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
-    "deb: control fields (dpkg-deb --field)|champs_deb"
-    "deb: its files (dpkg-deb --contents), nothing outside /usr|fichiers deb"
-    "deb: dpkg -x, its program writes the twenty lines, status 0|programme deb"
-    "deb: find_package(vecteur <version>) accepts and refuses|versions"
-    "deb: a consumer built against it with fast-math flags is exact|consommateur deb"
-    "deb: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
-    "deb: its copyright file, machine-readable, holds the MIT licence|licence deb"
-    "deb: lintian reports no error and no warning|lintian_deb"
+    "demo: control fields (dpkg-deb --field)|champs_deb demo"
+    "dev: control fields (dpkg-deb --field)|champs_deb dev"
+    "demo: BUILDING.md names its Depends field's packages, and none for -dev|dependances_building"
+    "demo: its files, the program and its manual page, nothing outside /usr|fichiers demo"
+    "dev: its files, header, library, CMake and pkg-config, nothing outside /usr|fichiers dev"
+    "demo: dpkg -x, its program writes the twenty lines, status 0|programme deb"
+    "demo: its manual page names the version, the source page no template token|pages_man"
+    "dev: find_package(vecteur <version>) accepts and refuses|versions"
+    "dev: a consumer built against it with fast-math flags is exact, sees the version|consommateur deb"
+    "dev: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
+    "demo: its copyright file, machine-readable, holds the MIT licence|licence demo"
+    "dev: its copyright file, machine-readable, holds the MIT licence|licence dev"
+    "demo: lintian reports no error and no warning|lintian_deb demo"
+    "dev: lintian reports no error and no warning|lintian_deb dev"
+    "deb: each installs and removes alone and beside the other (dpkg --root)|installation_dpkg"
     "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
-    "tgz: its files, nothing outside its top folder|fichiers tgz"
+    "tgz: its files in lib/, nothing Debian's, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
-    "tgz: its copyright file holds the MIT licence|licence tgz"
-    "tgz: a consumer built against the unpacked folder is exact|consommateur tgz"
-    "zip: reproducible, the same bytes from two clean builds at two paths|reproductible zip"
-    "deb: reproducible, the same bytes from two clean builds at two paths|reproductible deb"
-    "tgz: reproducible, the same bytes from two clean builds at two paths|reproductible tgz"
+    "tgz: its LICENSE is the MIT licence of LICENSE|licence tgz"
+    "tgz: a consumer built against the unpacked folder is exact, sees the version|consommateur tgz"
+    "tgz: cpack refuses one from the build for /usr, whose folders are Debian's|tgz_usr"
+    "docs: the package paths README.md and BUILDING.md name are the packages'|chemins_documents"
+    "export: the source tarball's paquets/date-source holds the commit time|date_archive"
+    "zip: reproducible, the same bytes from two clones and two source tarballs|reproductible zip"
+    "demo: reproducible, the same bytes from two clones and two source tarballs|reproductible demo"
+    "dev: reproducible, the same bytes from two clones and two source tarballs|reproductible dev"
+    "tgz: reproducible, the same bytes from two clones and two source tarballs|reproductible tgz"
 )
 for ligne in "${verifications[@]}"; do
     read -r -a commande <<<"${ligne#*|}"

@@ -6,9 +6,17 @@
 # tests out, or builds them without SSE arithmetic, which the header refuses.
 # usage: cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DCC=... -DGENERATEUR=...
 #              -P sur_hote_64.cmake -- <command that runs 32-bit x86 programs...>
+# The build folder stays from one run to the next, so that a run with nothing
+# changed builds nothing; only a folder made with another generator, which
+# CMake cannot reuse, is made afresh.
 include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
 
-file(REMOVE_RECURSE ${WORK_DIR})
+if(EXISTS ${WORK_DIR}/CMakeCache.txt)
+    file(STRINGS ${WORK_DIR}/CMakeCache.txt generateur_precedent REGEX "^CMAKE_GENERATOR:INTERNAL=")
+    if(NOT generateur_precedent STREQUAL "CMAKE_GENERATOR:INTERNAL=${GENERATEUR}")
+        file(REMOVE_RECURSE ${WORK_DIR})
+    endif()
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G ${GENERATEUR}
                         -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
                         -DCMAKE_BUILD_TYPE=Release -DVECTEUR_BUILD_DEMO=OFF
@@ -27,4 +35,3 @@ execute_process(COMMAND ${arguments} ${WORK_DIR}/tests/vecteur_tests_sans_option
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "vecteur_tests_sans_options failed (${code})")
 endif()
-file(REMOVE_RECURSE ${WORK_DIR})

@@ -72,6 +72,12 @@
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
 
+// The version of Vecteur, for code that needs to test it: major, minor, patch.
+// Its CMake package, pkg-config file and packages take theirs from here.
+#define VECTEUR_VERSION_MAJOR 1
+#define VECTEUR_VERSION_MINOR 0
+#define VECTEUR_VERSION_PATCH 0
+
 #include <cfloat>
 
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Statements of the documents that the project's own files make true or
+# false, checked against those files, so that a change to one shows the other
+# as stale: the CMake versions README.md says the project and vecteur/ need,
+# the tools whose absence leaves a test out, what .ci/run removes before it
+# installs, and no template token left in a page a person reads.
+# usage: bash tests/documents/faits.sh
+set -uo pipefail
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/etapes.sh
+source "$racine/tests/etapes.sh"
+
+# One line for a document: its text with line ends and runs of blanks as one blank.
+texte() { tr '\n' ' ' <"$racine/$1" | tr -s ' '; }
+
+minimum() { # CMakeLists.txt: the (lowest) version its cmake_minimum_required asks for
+    sed -n 's/^cmake_minimum_required(VERSION \([0-9]*\.[0-9]*\).*/\1/p' "$racine/$1"
+}
+
+versions_cmake() {
+    local projet vecteur preset dit_projet dit_vecteur
+    projet=$(minimum CMakeLists.txt)
+    vecteur=$(minimum vecteur/CMakeLists.txt)
+    preset=$(python3 -c 'import json, sys; v = json.load(open(sys.argv[1]))["cmakeMinimumRequired"]
+print("%d.%d" % (v["major"], v["minor"]))' "$racine/CMakePresets.json") || return 1
+    dit_projet=$(texte README.md | grep -o 'The whole project needs CMake [0-9.]*[0-9]' | grep -o '[0-9.]*$')
+    dit_vecteur=$(texte README.md | grep -o 'the type.s folder `vecteur/` alone, [^.]* needs CMake [0-9.]*[0-9]' |
+        grep -o '[0-9.]*$')
+    echo "    CMakeLists.txt: $projet, presets: $preset, README: $dit_projet"
+    echo "    vecteur/CMakeLists.txt: $vecteur, README: $dit_vecteur"
+    [ -n "$projet" ] && [ "$dit_projet" = "$projet" ] && [ "$preset" = "$projet" ] &&
+        [ -n "$vecteur" ] && [ "$dit_vecteur" = "$vecteur" ]
+}
+
+tests_omis() { # every package whose absence a test's configuration reports is in README's list
+    local paquets paquet liste echec=0
+    paquets=$(cd "$racine/tests" && cat ./*/CMakeLists.txt |
+        sed -n 's/.*message(STATUS "\([a-z0-9+.-]*\) not found: .*/\1/p' | sort -u)
+    liste=$(texte README.md | grep -o 'Tests whose tools are missing are left out: [^(]*')
+    [ -n "$paquets" ] && [ -n "$liste" ] || { echo "no package or no README list found"; return 1; }
+    for paquet in $paquets; do
+        if grep -q -F "\`$paquet\`" <<<"$liste"; then
+            echo "    $paquet: in README's list"
+        else
+            echo "README's list of tests left out does not name $paquet"
+            echec=1
+        fi
+    done
+    return $echec
+}
+
+retraits_ci() { # what .ci/run removes with apt-get remove, HACKING.md's CI section says
+    local paquets paquet section echec=0
+    paquets=$(sed -n 's/^apt-get remove -y //p' "$racine/.ci/run")
+    section=$(sed -n '/^### CI$/,/^## /p' "$racine/HACKING.md" | tr '\n' ' ')
+    [ -n "$paquets" ] || { echo "no apt-get remove in .ci/run"; return 1; }
+    for paquet in $paquets; do
+        if grep -q -F "\`$paquet\`" <<<"$section" && grep -q -F 'apt-get remove' <<<"$section"; then
+            echo "    $paquet: removed, HACKING.md says so"
+        else
+            echo "HACKING.md's CI section does not say that .ci/run removes $paquet (apt-get remove)"
+            echec=1
+        fi
+    done
+    return $echec
+}
+
+jetons() { # no @NAME@ of a template in the pages people read as they are
+    local document echec=0
+    for document in README.md BUILDING.md HACKING.md CHANGELOG.md paquets/vecteur-demo.1; do
+        if grep -n -E '@[A-Za-z_]+@' "$racine/$document"; then
+            echo "a template token in $document"
+            echec=1
+        fi
+    done
+    return $echec
+}
+
+# vecteur/ asks for the oldest CMake it works with: none of the commands,
+# variables and modules its CMake files use came in a newer version, as
+# CMake's own help (the "versionadded" at the top of each page) says. Not
+# seen: a keyword added later to an older command.
+recents_vecteur() {
+    local aide script
+    script=$(mktemp) || return 1
+    echo 'message("${CMAKE_ROOT}/Help")' >"$script"
+    aide=$(cmake -P "$script" 2>&1)
+    rm -f "$script"
+    [ -d "$aide/command" ] || { echo "no CMake help in $aide"; return 1; }
+    python3 - "$racine/vecteur" "$aide" "$(minimum vecteur/CMakeLists.txt)" <<'PY'
+import os, re, sys
+dossier, aide, minimum = sys.argv[1:]
+minimum = tuple(int(n) for n in minimum.split("."))
+def ajout(page):
+    """The version a help page says its subject came in, or None."""
+    if not os.path.exists(page):
+        return None
+    for ligne in open(page).read().splitlines()[:8]:
+        m = re.match(r"\.\. versionadded:: (\d+)\.(\d+)", ligne)
+        if m:
+            return (int(m.group(1)), int(m.group(2)))
+    return None
+fichiers = [os.path.join(r, f) for r, _, fs in os.walk(dossier) for f in fs
+            if f == "CMakeLists.txt" or f.endswith(".cmake") or f.endswith(".cmake.in")]
+vus, trop = 0, []
+for fichier in sorted(fichiers):
+    texte = re.sub(r"#[^\n]*", "", open(fichier).read())
+    noms = {("command", c.lower()) for c in re.findall(r"^\s*([A-Za-z_]\w*)\s*\(", texte, re.M)}
+    noms |= {("variable", v) for v in re.findall(r"\$\{([A-Z][A-Z0-9_]*)\}", texte)}
+    noms |= {("variable", v) for v in re.findall(r"\bif\(\s*(?:NOT\s+)?([A-Z][A-Z0-9_]+)\b", texte)}
+    noms |= {("module", m) for m in re.findall(r"\binclude\(\s*([A-Za-z]\w*)\s*\)", texte)}
+    for genre, nom in sorted(noms):
+        version = ajout(os.path.join(aide, genre, nom + ".rst"))
+        vus += 1
+        if version and version > minimum:
+            trop.append("%s: %s %s is new in CMake %d.%d" % (os.path.relpath(fichier, dossier), genre,
+                                                              nom, *version))
+print("    %d names looked up, vecteur/ asks for CMake %d.%d" % (vus, *minimum))
+for ligne in trop:
+    print(ligne)
+sys.exit(1 if trop else 0)
+PY
+}
+
+etape "cmake: vecteur/ uses no CMake command, variable or module newer than it asks for" recents_vecteur
+etape "versions: the CMake versions README.md names are the ones the project asks for" versions_cmake
+etape "omis: README.md names every tool whose absence leaves a test out" tests_omis
+etape "ci: HACKING.md says what .ci/run removes before it installs" retraits_ci
+etape "jetons: no template token in README, BUILDING, HACKING, CHANGELOG, the manual page" jetons
+etapes_resume documents
