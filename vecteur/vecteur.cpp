@@ -19,7 +19,9 @@ static_assert(sizeof(unsigned) == sizeof(float), "a float's bits fit an unsigned
 // 0, set at start-up by an asm statement that the compiler must assume can
 // change them: not even link-time optimisation can know their value. Until
 // then they are 0 too, so an operation in another file's static initialiser
-// is exact.
+// is exact. They are const: as their value never changes, an optimiser that
+// takes them as unchanged after a store or a call is right, and reads them
+// once before a loop instead of at each step.
 namespace {
 unsigned inconnu() {
     unsigned zero = 0;
@@ -27,8 +29,8 @@ unsigned inconnu() {
     return zero;
 }
 } // namespace
-unsigned Vecteur::zeroInterne = inconnu();
-unsigned Vecteur::zeroResultats = inconnu();
+const unsigned Vecteur::zeroInterne = inconnu();
+const unsigned Vecteur::zeroResultats = inconnu();
 #endif
 
 void Vecteur::afficher() const {

@@ -28,8 +28,11 @@
 //
 //   compiler, options        | arithmetic                      | comparisons
 //   -------------------------+---------------------------------+-------------------------
-//   g++, clang: any option   | each value below OR-ed with an  | IEEE; clang: the class
-//   the header accepts       | opaque zero                     | in precise mode (below)
+//   g++: any option the      | each value below OR-ed with an  | IEEE
+//   header accepts           | opaque zero                     |
+//   clang on x86: the same   | the same, but sums and differ-  | IEEE: the class in
+//                            | ences in precise mode (below)   | precise mode (below)
+//   clang elsewhere: same    | as g++ (it ignores the mode)    | IEEE
 //   MSVC, /fp:precise        | plain (it does not contract)    | IEEE
 //   a constant expression    | plain: the compiler rounds each step itself
 //   -ffast-math, -Ofast,     | refused below, saying what to change
@@ -45,10 +48,10 @@
 //    or a target("fma") function says;
 //  - each component a Vecteur is built from: a caller's product given to the
 //    constructor cannot be fused into the type's sum either;
-//  - each sum and difference, before it leaves the operation: it cannot be
-//    reordered with the caller's sums nor with the next operation's
-//    (-fassociative-math), and the scalar product's result cannot be merged
-//    into the caller's own sum;
+//  - each sum and difference, before it leaves the operation (but not with
+//    clang on x86, below): it cannot be reordered with the caller's sums nor
+//    with the next operation's (-fassociative-math), and the scalar product's
+//    result cannot be merged into the caller's own sum;
 //  - a term of a sum whose value the optimiser knows (a component of a
 //    Vecteur built in a constant expression): under -fno-signed-zeros,
 //    x + 0 cannot be folded into x (-0 + +0 would stay -0); elsewhere this
@@ -58,8 +61,13 @@
 // value to an integer register and back for it. Results use a zero of
 // their own: what a caller's test of a result may teach the optimiser about
 // that zero teaches it nothing about the other. With clang the class is also
-// compiled in its precise floating-point mode, so that on x86-64 its
-// comparisons keep NaN under -fno-honor-nans, which clang shows in no macro.
+// compiled in its precise floating-point mode, which clang 14 applies on x86
+// only. There clang marks each of the class's sums and differences as exact
+// IEEE arithmetic, and no option nor the function they are inlined into can
+// reorder them or drop a signed zero, so they need no OR; and comparisons
+// keep NaN under -fno-honor-nans, which clang shows in no macro. Products
+// still need theirs: clang's code generator fuses a product into a sum
+// under -ffp-contract=fast whatever the mode says.
 //
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
@@ -92,6 +100,13 @@
 #define VECTEUR_ZERO_OPAQUE 1
 #else
 #define VECTEUR_ZERO_OPAQUE 0
+#endif
+
+// clang 14 ignores its precise mode, with a warning, on targets other than x86.
+#if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#define VECTEUR_SOMMES_PRECISES 1
+#else
+#define VECTEUR_SOMMES_PRECISES 0
 #endif
 
 #if defined(__clang__)
@@ -136,10 +151,17 @@ private:
         return opaque(a * b, zeroInterne);
     }
     static constexpr float somme(float a, float b) {
-        return opaque(terme(a) + terme(b), zeroResultats);
+        return resultat(terme(a) + terme(b));
     }
     static constexpr float difference(float a, float b) {
-        return opaque(a - b, zeroResultats);
+        return resultat(a - b);
+    }
+    static constexpr float resultat(float v) {
+#if VECTEUR_SOMMES_PRECISES
+        return v;
+#else
+        return opaque(v, zeroResultats);
+#endif
     }
     static constexpr float terme(float v) {
 #if VECTEUR_ZERO_OPAQUE
@@ -159,8 +181,8 @@ private:
         return v;
     }
 #if VECTEUR_ZERO_OPAQUE
-    static unsigned zeroInterne;
-    static unsigned zeroResultats;
+    static const unsigned zeroInterne;
+    static const unsigned zeroResultats;
 #endif
 
     float x;
@@ -173,5 +195,6 @@ private:
 #endif
 
 #undef VECTEUR_ZERO_OPAQUE
+#undef VECTEUR_SOMMES_PRECISES
 
 #endif
