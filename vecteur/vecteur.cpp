@@ -14,24 +14,25 @@ static_assert(sizeof(Vecteur) == 3 * sizeof(float), "a Vecteur is its three comp
 static_assert(std::is_trivially_copyable<Vecteur>::value, "a Vecteur copies as plain bytes");
 static_assert(std::is_standard_layout<Vecteur>::value, "components lie in order x, y, z");
 
-#if defined(__GNUC__) || defined(__clang__)
 static_assert(sizeof(unsigned) == sizeof(float), "a float's bits fit an unsigned");
 // 0, set at start-up by an asm statement that the compiler must assume can
 // change them: not even link-time optimisation can know their value. Until
 // then they are 0 too, so an operation in another file's static initialiser
 // is exact. They are const: as their value never changes, an optimiser that
 // takes them as unchanged after a store or a call is right, and reads them
-// once before a loop instead of at each step.
+// once before a loop instead of at each step. Compilers without GNU asm do
+// not fuse nor reorder, and the header does not OR with them there.
 namespace {
 unsigned inconnu() {
     unsigned zero = 0;
+#if defined(__GNUC__) || defined(__clang__)
     __asm__ volatile("" : "+r"(zero));
+#endif
     return zero;
 }
 } // namespace
 const unsigned Vecteur::zeroInterne = inconnu();
 const unsigned Vecteur::zeroResultats = inconnu();
-#endif
 
 void Vecteur::afficher() const {
     std::cout << "\n x= " << x << " y=" << y << " z= " << z << std::endl;

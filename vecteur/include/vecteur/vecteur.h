@@ -180,10 +180,8 @@ private:
         static_cast<void>(zero);
         return v;
     }
-#if VECTEUR_ZERO_OPAQUE
     static const unsigned zeroInterne;
     static const unsigned zeroResultats;
-#endif
 
     float x;
     float y;
