@@ -488,30 +488,29 @@ pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is
         "$racine/tests/consommateur/main.cpp" $drapeaux && "$travail/consommateur-pkgconfig"
 }
 
+# refus_cpack GENERATOR BUILD FOLDER MESSAGE: cpack, run in BUILD, must make no
+# package into FOLDER, and say MESSAGE.
+refus_cpack() {
+    local journal=$3.log
+    if (cd "$2" && cpack -G "$1" -B "$3") >"$journal" 2>&1; then
+        echo "cpack made a package ($1) from the build $2:"
+        find "$3" -maxdepth 1 -type f
+        return 1
+    fi
+    grep -qF "$4" "$journal" || { tail -20 "$journal"; return 1; }
+    grep -F -A1 "$4" "$journal" | sed 's/^ */    /'
+}
+
 deb_hors_usr() { # cpack refuses a .deb from a build configured for another prefix
     local b=$travail/prefixe-opt
     cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/opt/vecteur -DVECTEUR_BUILD_TESTS=OFF \
         -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 || { tail -20 "$b.log"; return 1; }
-    if (cd "$b" && cpack -G DEB -B "$b/paquets") >>"$b.log" 2>&1; then
-        echo "cpack made a .deb from a build for /opt/vecteur:"
-        find "$b/paquets" -maxdepth 1 -name '*.deb'
-        return 1
-    fi
-    grep -q "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr" "$b.log" ||
-        { tail -20 "$b.log"; return 1; }
-    grep -A1 "The .deb needs" "$b.log" | sed 's/^ */    /'
+    refus_cpack DEB "$b" "$b/paquets" "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr"
 }
 
 tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
-    local journal=$travail/tgz-usr.log
-    if (cd "$racine/build/package" && cpack -G TGZ -B "$travail/tgz-usr") >"$journal" 2>&1; then
-        echo "cpack made a .tar.gz from the build for /usr:"
-        find "$travail/tgz-usr" -maxdepth 1 -name '*.tar.gz'
-        return 1
-    fi
-    grep -q "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib" "$journal" ||
-        { tail -20 "$journal"; return 1; }
-    grep -A1 "The .tar.gz needs" "$journal" | sed 's/^ */    /'
+    refus_cpack TGZ "$racine/build/package" "$travail/tgz-usr" \
+        "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib"
 }
 
 # demo | dev: no error and no warning; notes are shown, and the overrides,
