@@ -1,6 +1,6 @@
 // Each kernel of noyaux.h with Vecteur and with its two references, over the
-// same data, in one run: benchmarks "Vecteur/<kernel>", "Composantes/<kernel>"
-// and "ParValeur/<kernel>" (bench/comparer.py builds, runs and compares them).
+// same data, in one run, each at every placement noyaux.h describes
+// (bench/comparer.py builds, runs and compares them).
 #include "noyaux.h"
 #include "vecteur/vecteur.h"
 
@@ -49,22 +49,27 @@ template <typename T> void mesurer(benchmark::State &state, const Noyau<T> *noya
                             static_cast<std::int64_t>(kTaille));
 }
 
+template <typename T> void inscrire(const Copie<T> &copie, std::size_t i, Donnees<T> *d) {
+    const Noyau<T> *noyau = &copie.noyaux[i];
+    const std::string nom =
+        std::string(copie.cote) + "/" + noyau->cle + "/" + std::to_string(copie.decalage);
+    benchmark::RegisterBenchmark(nom.c_str(), mesurer<T>, noyau, d);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     static Donnees<Trois> trois;
     static Donnees<Vecteur> vecteurs;
     remplir(trois, vecteurs);
+    // Benchmarks "<side>/<kernel>/<shift>", a kernel's copies side by side.
     for (std::size_t i = 0; i < kNombreDeNoyaux; ++i) {
-        const auto *v = &avec_vecteur::kNoyaux[i];
-        const auto *c = &composantes::kNoyaux[i];
-        const auto *p = &par_valeur::kNoyaux[i];
-        benchmark::RegisterBenchmark((std::string("Vecteur/") + v->cle).c_str(), mesurer<Vecteur>,
-                                     v, &vecteurs);
-        benchmark::RegisterBenchmark((std::string("Composantes/") + c->cle).c_str(), mesurer<Trois>,
-                                     c, &trois);
-        benchmark::RegisterBenchmark((std::string("ParValeur/") + p->cle).c_str(), mesurer<Trois>,
-                                     p, &trois);
+        for (const Copie<Vecteur> &copie : copies<Vecteur>()) {
+            inscrire(copie, i, &vecteurs);
+        }
+        for (const Copie<Trois> &copie : copies<Trois>()) {
+            inscrire(copie, i, &trois);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

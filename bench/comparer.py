@@ -61,7 +61,7 @@ def main():
     p.add_argument("--repetitions", type=int, default=10)
     p.add_argument("--dossier", default=os.path.join(RACINE, "build", "bench"))
     args = p.parse_args()
-    compilateurs, options_, repetitions, duree = COMPILATEURS, OPTIONS, args.repetitions, 0.05
+    compilateurs, options_, repetitions, duree = COMPILATEURS, OPTIONS, args.repetitions, 0.02
     if args.court:
         compilateurs, options_, repetitions, duree = COMPILATEURS[:1], OPTIONS[:1], 2, 0.01
 

@@ -50,7 +50,7 @@ template <typename T> struct Noyau {
     void (*executer)(Donnees<T> &);
 };
 
-// In this order, in both tables:
+// In this order, in every table:
 //  - array loops, the way a vector type is used: o[i] = a[i] + b[i],
 //    o[i] = a[i] + b[i] + c[i], o[i] = a[i].produitVectoriel(b[i]),
 //    d[i] = a[i].produitScalaire(b[i]);
@@ -59,18 +59,36 @@ template <typename T> struct Noyau {
 //    product, scalar product, ==, !=.
 constexpr std::size_t kNombreDeNoyaux = 9;
 
+// Where a loop's code falls among the processor's 64-byte fetch blocks can
+// change its time by half, and the link decides it by chance. So each kernel
+// file is compiled several times, its code moved by VECTEUR_BENCH_DECALAGE
+// bytes from a 64-byte boundary (bench/CMakeLists.txt gives the values), and
+// every copy is timed: each side's time is its best placement's.
+#if defined(VECTEUR_BENCH_DECALAGE)
+#define VECTEUR_BENCH_TEXTE(n) #n
+#define VECTEUR_BENCH_SAUT(n) VECTEUR_BENCH_TEXTE(n)
+__asm__(".text\n.p2align 6\n.skip " VECTEUR_BENCH_SAUT(VECTEUR_BENCH_DECALAGE) "\n");
+#endif
+
+// One compiled copy of a side's kernels: the side's name in the benchmarks'
+// names ("Vecteur", "Composantes", "ParValeur"), its shift and its table.
+template <typename T> struct Copie {
+    const char *cote;
+    int decalage;
+    const Noyau<T> *noyaux;
+};
+
+// Every copy of the kernels on T, each added at start-up by its own file.
+template <typename T> std::vector<Copie<T>> &copies() {
+    static std::vector<Copie<T>> liste;
+    return liste;
+}
+template <typename T>
+bool inscrire(const char *cote, int decalage, const Noyau<T> (&noyaux)[kNombreDeNoyaux]) {
+    copies<T>().push_back({cote, decalage, noyaux});
+    return true;
+}
+
 class Vecteur;
-
-namespace avec_vecteur {
-extern const Noyau<Vecteur> kNoyaux[kNombreDeNoyaux];
-} // namespace avec_vecteur
-
-namespace par_valeur {
-extern const Noyau<Trois> kNoyaux[kNombreDeNoyaux];
-} // namespace par_valeur
-
-namespace composantes {
-extern const Noyau<Trois> kNoyaux[kNombreDeNoyaux];
-} // namespace composantes
 
 #endif

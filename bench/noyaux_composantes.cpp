@@ -6,13 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-namespace composantes {
-
 namespace {
 
 using D = Donnees<Trois>;
-
-} // namespace
 
 void somme(D &d) {
     const auto [a, b, c, o, r, n] = pointeurs(d);
@@ -91,4 +87,6 @@ const Noyau<Trois> kNoyaux[kNombreDeNoyaux] = {
     {"dot", produitScalaireUnAUn}, {"equal", egaliteUneAUne},   {"not_equal", inegaliteUneAUne},
 };
 
-} // namespace composantes
+const bool kInscrits = inscrire("Composantes", VECTEUR_BENCH_DECALAGE, kNoyaux);
+
+} // namespace

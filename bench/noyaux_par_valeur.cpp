@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-namespace par_valeur {
-
 namespace {
 
 using D = Donnees<Trois>;
@@ -25,8 +23,6 @@ double scalaire(Trois r, Trois a) {
 bool egal(Trois r, Trois a) {
     return r.x == a.x && r.y == a.y && r.z == a.z;
 }
-
-} // namespace
 
 void somme(D &d) {
     const auto [a, b, c, o, r, n] = pointeurs(d);
@@ -90,4 +86,6 @@ const Noyau<Trois> kNoyaux[kNombreDeNoyaux] = {
     {"dot", produitScalaireUnAUn}, {"equal", egaliteUneAUne},   {"not_equal", inegaliteUneAUne},
 };
 
-} // namespace par_valeur
+const bool kInscrits = inscrire("ParValeur", VECTEUR_BENCH_DECALAGE, kNoyaux);
+
+} // namespace

@@ -4,13 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-namespace avec_vecteur {
-
 namespace {
 
 using D = Donnees<Vecteur>;
-
-} // namespace
 
 void somme(D &d) {
     const auto [a, b, c, o, r, n] = pointeurs(d);
@@ -74,4 +70,6 @@ const Noyau<Vecteur> kNoyaux[kNombreDeNoyaux] = {
     {"dot", produitScalaireUnAUn}, {"equal", egaliteUneAUne},   {"not_equal", inegaliteUneAUne},
 };
 
-} // namespace avec_vecteur
+const bool kInscrits = inscrire("Vecteur", VECTEUR_BENCH_DECALAGE, kNoyaux);
+
+} // namespace

@@ -1,6 +1,6 @@
 """Prints, for each kernel, the time of Vecteur over the time of each
 reference, from a Google Benchmark JSON report of vecteur_bench (benchmarks
-"Vecteur/<kernel>", "Composantes/<kernel>" and "ParValeur/<kernel>").
+"Vecteur/<kernel>/<shift>", "Composantes/..." and "ParValeur/...").
 
 usage: vecteur_bench --benchmark_format=json > run.json; python3 ratios.py run.json
 """
@@ -29,11 +29,12 @@ REFERENCES = [
 
 
 def temps_minimaux(rapport):
-    """Fastest cpu time of each benchmark over its repetitions, in ns."""
+    """Fastest cpu time of each "<side>/<kernel>" over its repetitions and
+    placements (benchmarks "<side>/<kernel>/<shift>"), in ns."""
     temps = {}
     for b in rapport["benchmarks"]:
         if b.get("run_type", "iteration") == "iteration":
-            nom = b.get("run_name", b["name"])
+            nom = b.get("run_name", b["name"]).rsplit("/", 1)[0]
             temps[nom] = min(temps.get(nom, float("inf")), b["cpu_time"])
     return temps
 
