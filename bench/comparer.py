@@ -3,13 +3,14 @@ pinned to one processor core and prints, for each kernel of bench/noyaux.h,
 the time of Vecteur over the time of each reference: the plain struct written
 component by component, and the struct passed by value to helper functions.
 Every time is the fastest of several runs, the three sides interleaved in one
-run; all three are built with the same flags, the references in a library
-that does not link Vecteur.
+run, over several passes over the builds and over the placements of each
+kernel's code (bench/noyaux.h); all three are built with the same flags, the
+references in targets that do not link Vecteur.
 
 This file is where the benchmark's configurations are spelled.
 
 usage: python3 bench/comparer.py [--court] [--coeur 2] [--repetitions 10]
-           [--dossier build/bench]
+           [--passes 3] [--dossier build/bench]
   --court: g++ at -O2 only, a few short runs (a quick check that it works)
 """
 import argparse
@@ -59,28 +60,37 @@ def main():
     p.add_argument("--court", action="store_true")
     p.add_argument("--coeur", type=int, default=2)
     p.add_argument("--repetitions", type=int, default=10)
+    p.add_argument("--passes", type=int, default=3)
     p.add_argument("--dossier", default=os.path.join(RACINE, "build", "bench"))
     args = p.parse_args()
     compilateurs, options_, repetitions, duree = COMPILATEURS, OPTIONS, args.repetitions, 0.02
+    passes = args.passes
     if args.court:
         compilateurs, options_, repetitions, duree = COMPILATEURS[:1], OPTIONS[:1], 2, 0.01
+        passes = 1
 
     colonnes = [(cxx, o) for cxx in compilateurs for o in options_]
-    mesures = {}
     debut = time.time()
+    programmes = {}
     for k, (cxx, options) in enumerate(colonnes, 1):
-        sys.stderr.write("[%d/%d] %s %s: building" % (k, len(colonnes), cxx, options))
-        sys.stderr.flush()
+        sys.stderr.write("[%d/%d] building %s %s\n" % (k, len(colonnes), cxx, options))
         dossier = os.path.join(args.dossier, "%s%s" % (
             cxx, options.replace(" ", "").replace("-march=", "-")))
-        exe = construire(cxx, options, dossier)
-        sys.stderr.write(", timing")
-        sys.stderr.flush()
-        mesures[cxx, options] = temps(exe, args.coeur, repetitions, duree)
-        sys.stderr.write(" (%.0f s so far)\n" % (time.time() - debut))
+        programmes[cxx, options] = construire(cxx, options, dossier)
+    # The builds timed in turn, several passes: on a machine shared with
+    # other work, a slow spell then hits one pass of a build, not all.
+    mesures = {colonne: {} for colonne in colonnes}
+    for passe in range(1, passes + 1):
+        for k, colonne in enumerate(colonnes, 1):
+            sys.stderr.write("pass %d/%d, [%d/%d] timing %s %s" % (passe, passes, k,
+                                                                   len(colonnes), *colonne))
+            sys.stderr.flush()
+            for nom, t in temps(programmes[colonne], args.coeur, repetitions, duree).items():
+                mesures[colonne][nom] = min(mesures[colonne].get(nom, float("inf")), t)
+            sys.stderr.write(" (%.0f s so far)\n" % (time.time() - debut))
 
-    print("Vecteur's time over each reference's, fastest of %d runs on core %d, 4,096 elements"
-          % (repetitions, args.coeur))
+    print("Vecteur's time over each reference's, fastest of %d passes of %d runs on core %d,"
+          " 4,096 elements" % (passes, repetitions, args.coeur))
     largeur = 32
     compilateur = "".join(" %9s" % cxx for cxx, _ in colonnes)
     drapeaux = "".join(" %9s" % o.replace("-march=", "") for _, o in colonnes)

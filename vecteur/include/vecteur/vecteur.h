@@ -29,7 +29,8 @@
 //   compiler, options        | arithmetic                      | comparisons
 //   -------------------------+---------------------------------+-------------------------
 //   g++: any option the      | each value below OR-ed with an  | IEEE
-//   header accepts           | opaque zero                     |
+//   header accepts           | opaque zero; in the scalar      |
+//                            | product, compared instead       |
 //   clang on x86: the same   | the same, but sums and differ-  | IEEE: the class in
 //                            | ences in precise mode (below)   | precise mode (below)
 //   clang elsewhere: same    | as g++ (it ignores the mode)    | IEEE
@@ -58,16 +59,25 @@
 //    costs nothing.
 // In vectorised loops, which it does not stop (an empty asm statement would),
 // the OR is one instruction on the vector registers; elsewhere g++ moves the
-// value to an integer register and back for it. Results use a zero of
-// their own: what a caller's test of a result may teach the optimiser about
-// that zero teaches it nothing about the other. With clang the class is also
-// compiled in its precise floating-point mode, which clang 14 applies on x86
-// only. There clang marks each of the class's sums and differences as exact
-// IEEE arithmetic, and no option nor the function they are inlined into can
-// reorder them or drop a signed zero, so they need no OR; and comparisons
-// keep NaN under -fno-honor-nans, which clang shows in no macro. Products
-// still need theirs: clang's code generator fuses a product into a sum
-// under -ffp-contract=fast whatever the mode says.
+// value to an integer register and back for it, except where it pairs the
+// components of a sum or a vector product on the vector registers. The
+// scalar product's chain is never paired, so with g++ its values are
+// compared instead: v < m ? m : v, m minus infinity made from an opaque
+// zero, is v for every v, NaN included; the compiler, which does not know m,
+// must compute it, and as it is neither a product nor a sum, it keeps out
+// what the OR keeps out. It is one maximum instruction on the vector
+// registers (two without AVX), in a loop or not. A NaN operand then also
+// raises the invalid-operation flag, as any comparison with a NaN does.
+// Results use a zero of their own: what a caller's test of a result may
+// teach the optimiser about that zero teaches it nothing about the other.
+// With clang the class is also compiled in its precise floating-point mode,
+// which clang 14 applies on x86 only. There clang marks each of the class's
+// sums and differences as exact IEEE arithmetic, and no option nor the
+// function they are inlined into can reorder them or drop a signed zero, so
+// they need no OR; and comparisons keep NaN under -fno-honor-nans, which
+// clang shows in no macro. Products still need theirs: clang's code
+// generator fuses a product into a sum under -ffp-contract=fast whatever
+// the mode says. clang does its ORs on the vector registers.
 //
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
@@ -102,6 +112,13 @@
 #define VECTEUR_ZERO_OPAQUE 0
 #endif
 
+// g++ hides the scalar product's values by a comparison (see the top of this file).
+#if defined(__GNUC__) && !defined(__clang__)
+#define VECTEUR_GARDE_COMPARAISON 1
+#else
+#define VECTEUR_GARDE_COMPARAISON 0
+#endif
+
 // clang 14 ignores its precise mode, with a warning, on targets other than x86.
 #if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #define VECTEUR_SOMMES_PRECISES 1
@@ -123,9 +140,9 @@ public:
         return {Resultats{}, somme(x, a.x), somme(y, a.y), somme(z, a.z)};
     }
     constexpr double produitScalaire(Vecteur a) const {
-        float p = produit(x, a.x);
-        p = somme(p, produit(y, a.y));
-        p = somme(p, produit(z, a.z));
+        float p = produit(x, a.x, kGardeScalaire);
+        p = somme(p, produit(y, a.y, kGardeScalaire), kGardeScalaire);
+        p = somme(p, produit(z, a.z, kGardeScalaire), kGardeScalaire);
         return static_cast<double>(p);
     }
     constexpr Vecteur produitVectoriel(Vecteur a) const {
@@ -146,21 +163,31 @@ private:
     struct Resultats {};
     constexpr Vecteur(Resultats, float x, float y, float z) : x(x), y(y), z(z) {}
 
+    // How a value is hidden from the optimiser (see the top of this file):
+    // OR-ed, or compared; the scalar product's values are compared with g++.
+    enum class Garde { Ou, Comparaison };
+#if VECTEUR_GARDE_COMPARAISON
+    static constexpr Garde kGardeScalaire = Garde::Comparaison;
+#else
+    static constexpr Garde kGardeScalaire = Garde::Ou;
+#endif
+
     // The values the top of this file lists, each through opaque().
-    static constexpr float produit(float a, float b) {
-        return opaque(a * b, zeroInterne);
+    static constexpr float produit(float a, float b, Garde g = Garde::Ou) {
+        return opaque(a * b, zeroInterne, g);
     }
-    static constexpr float somme(float a, float b) {
-        return resultat(terme(a) + terme(b));
+    static constexpr float somme(float a, float b, Garde g = Garde::Ou) {
+        return resultat(terme(a) + terme(b), g);
     }
     static constexpr float difference(float a, float b) {
-        return resultat(a - b);
+        return resultat(a - b, Garde::Ou);
     }
-    static constexpr float resultat(float v) {
+    static constexpr float resultat(float v, Garde g) {
 #if VECTEUR_SOMMES_PRECISES
+        static_cast<void>(g);
         return v;
 #else
-        return opaque(v, zeroResultats);
+        return opaque(v, zeroResultats, g);
 #endif
     }
     static constexpr float terme(float v) {
@@ -170,14 +197,20 @@ private:
         return v;
 #endif
     }
-    // v, its bits OR-ed with an opaque zero (see the top of this file).
-    static constexpr float opaque(float v, const unsigned &zero) {
+    // v, its bits OR-ed with an opaque zero, or compared with minus infinity
+    // made from that zero (see the top of this file).
+    static constexpr float opaque(float v, const unsigned &zero, Garde g = Garde::Ou) {
 #if VECTEUR_ZERO_OPAQUE
         if (!__builtin_is_constant_evaluated()) {
+            if (g == Garde::Comparaison) {
+                const float moinsInfini = __builtin_bit_cast(float, zero ^ 0xff800000u);
+                return v < moinsInfini ? moinsInfini : v;
+            }
             return __builtin_bit_cast(float, __builtin_bit_cast(unsigned, v) | zero);
         }
 #endif
         static_cast<void>(zero);
+        static_cast<void>(g);
         return v;
     }
     static const unsigned zeroInterne;
@@ -193,6 +226,7 @@ private:
 #endif
 
 #undef VECTEUR_ZERO_OPAQUE
+#undef VECTEUR_GARDE_COMPARAISON
 #undef VECTEUR_SOMMES_PRECISES
 
 #endif
