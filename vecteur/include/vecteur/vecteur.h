@@ -31,9 +31,11 @@
 //   g++: any option the      | each value below OR-ed with an  | IEEE
 //   header accepts           | opaque zero; in the scalar      |
 //                            | product, compared instead       |
-//   clang on x86: the same   | the same, but sums and differ-  | IEEE: the class in
-//                            | ences in precise mode (below)   | precise mode (below)
-//   clang elsewhere: same    | as g++ (it ignores the mode)    | IEEE
+//   clang on x86: the same   | each value below OR-ed, but     | IEEE: the class in
+//                            | sums and differences in precise | precise mode (below)
+//                            | mode (below)                    |
+//   clang elsewhere: same    | each value below OR-ed (clang   | IEEE
+//                            | ignores the mode there)         |
 //   MSVC, /fp:precise        | plain (it does not contract)    | IEEE
 //   a constant expression    | plain: the compiler rounds each step itself
 //   -ffast-math, -Ofast,     | refused below, saying what to change
