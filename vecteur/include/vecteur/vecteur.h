@@ -114,13 +114,6 @@
 #define VECTEUR_ZERO_OPAQUE 0
 #endif
 
-// g++ hides the scalar product's values by a comparison (see the top of this file).
-#if defined(__GNUC__) && !defined(__clang__)
-#define VECTEUR_GARDE_COMPARAISON 1
-#else
-#define VECTEUR_GARDE_COMPARAISON 0
-#endif
-
 // clang 14 ignores its precise mode, with a warning, on targets other than x86.
 #if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #define VECTEUR_SOMMES_PRECISES 1
@@ -168,7 +161,7 @@ private:
     // How a value is hidden from the optimiser (see the top of this file):
     // OR-ed, or compared; the scalar product's values are compared with g++.
     enum class Garde { Ou, Comparaison };
-#if VECTEUR_GARDE_COMPARAISON
+#if defined(__GNUC__) && !defined(__clang__)
     static constexpr Garde kGardeScalaire = Garde::Comparaison;
 #else
     static constexpr Garde kGardeScalaire = Garde::Ou;
@@ -228,7 +221,6 @@ private:
 #endif
 
 #undef VECTEUR_ZERO_OPAQUE
-#undef VECTEUR_GARDE_COMPARAISON
 #undef VECTEUR_SOMMES_PRECISES
 
 #endif
