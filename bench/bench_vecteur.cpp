@@ -49,7 +49,8 @@ template <typename T> void mesurer(benchmark::State &state, const Noyau<T> *noya
                             static_cast<std::int64_t>(kTaille));
 }
 
-template <typename T> void inscrire(const Copie<T> &copie, std::size_t i, Donnees<T> *d) {
+// Registers kernel i of a copy with Google Benchmark.
+template <typename T> void enregistrer(const Copie<T> &copie, std::size_t i, Donnees<T> *d) {
     const Noyau<T> *noyau = &copie.noyaux[i];
     const std::string nom =
         std::string(copie.cote) + "/" + noyau->cle + "/" + std::to_string(copie.decalage);
@@ -65,10 +66,10 @@ int main(int argc, char **argv) {
     // Benchmarks "<side>/<kernel>/<shift>", a kernel's copies side by side.
     for (std::size_t i = 0; i < kNombreDeNoyaux; ++i) {
         for (const Copie<Vecteur> &copie : copies<Vecteur>()) {
-            inscrire(copie, i, &vecteurs);
+            enregistrer(copie, i, &vecteurs);
         }
         for (const Copie<Trois> &copie : copies<Trois>()) {
-            inscrire(copie, i, &trois);
+            enregistrer(copie, i, &trois);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -63,11 +63,11 @@ def main():
     p.add_argument("--passes", type=int, default=3)
     p.add_argument("--dossier", default=os.path.join(RACINE, "build", "bench"))
     args = p.parse_args()
-    compilateurs, options_, repetitions, duree = COMPILATEURS, OPTIONS, args.repetitions, 0.02
-    passes = args.passes
+    compilateurs, options_ = COMPILATEURS, OPTIONS
+    repetitions, passes, duree = args.repetitions, args.passes, 0.02
     if args.court:
-        compilateurs, options_, repetitions, duree = COMPILATEURS[:1], OPTIONS[:1], 2, 0.01
-        passes = 1
+        compilateurs, options_ = COMPILATEURS[:1], OPTIONS[:1]
+        repetitions, passes, duree = 2, 1, 0.01
 
     colonnes = [(cxx, o) for cxx in compilateurs for o in options_]
     debut = time.time()

@@ -89,6 +89,4 @@ bool inscrire(const char *cote, int decalage, const Noyau<T> (&noyaux)[kNombreDe
     return true;
 }
 
-class Vecteur;
-
 #endif
