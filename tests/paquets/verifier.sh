@@ -508,6 +508,54 @@ deb_hors_usr() { # cpack refuses a .deb from a build configured for another pref
     refus_cpack DEB "$b" "$b/paquets" "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr"
 }
 
+# cpack refuses to make the .deb packages when a tool that writes their control
+# fields is not on the PATH, naming the Debian package to install, and makes
+# none: dpkg (the architecture), file and dpkg-shlibdeps (the Depends field).
+outils_deb() {
+    local outil paquet echec=0
+    while read -r outil paquet; do
+        local chemin=$travail/sans-$outil dossier
+        rm -rf "$chemin" && mkdir -p "$chemin" || return 1
+        # Every program of the PATH but that one, each through a link.
+        local IFS=:
+        for dossier in $PATH; do
+            [ -d "$dossier" ] || continue
+            find "$dossier" -maxdepth 1 ! -type d ! -name "$outil" -exec ln -s -t "$chemin" {} + 2>/dev/null
+        done
+        unset IFS
+        [ ! -e "$chemin/$outil" ] && [ -e "$chemin/cpack" ] || { echo "no PATH without $outil"; return 1; }
+        local dossier_paquets=$travail/sans-$outil-paquets message
+        if (cd "$racine/build/package" && PATH=$chemin cpack -G DEB -B "$dossier_paquets") \
+            >"$dossier_paquets.log" 2>&1 || [ -n "$(find "$dossier_paquets" -name '*.deb' 2>/dev/null)" ]; then
+            echo "without $outil on the PATH, cpack made packages or did not fail:"
+            tail -20 "$dossier_paquets.log"
+            echec=1
+            continue
+        fi
+        message=$(tr -s ' \n' ' ' <"$dossier_paquets.log" | grep -o 'The \.deb packages need .*apt-get install [a-z -]*[a-z]')
+        echo "    without $outil: $message"
+        [[ "$message" == *"need $outil on the PATH"*"apt-get install $paquet" ]] || {
+            echo "the message does not name $outil and the package $paquet"
+            tail -20 "$dossier_paquets.log"
+            echec=1
+        }
+    done <<EOF
+dpkg dpkg
+file file
+dpkg-shlibdeps dpkg-dev
+EOF
+    return $echec
+}
+
+# The package workflow, which made the .deb packages above, prints no line
+# that reads like a fault: no warning, no field "not set".
+sortie_deb() {
+    local lignes
+    lignes=$(grep -i -E 'warning|error|not set|not found|no dependencies' "$travail/package.log")
+    [ -z "$lignes" ] || { echo "cmake --workflow --preset package printed:"; echo "$lignes"; return 1; }
+    echo "    $(wc -l <"$travail/package.log") lines, none a warning"
+}
+
 tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
     refus_cpack TGZ "$racine/build/package" "$travail/tgz-usr" \
         "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib"
@@ -732,6 +780,8 @@ verifications=(
     "dev: lintian reports no error and no warning|lintian_deb dev"
     "deb: each installs and removes alone and beside the other (dpkg --root)|installation_dpkg"
     "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
+    "deb: cpack refuses them without dpkg, file or dpkg-shlibdeps, naming the package|outils_deb"
+    "deb: their workflow prints no warning|sortie_deb"
     "tgz: its files in lib/, nothing Debian's, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
     "tgz: its LICENSE is the MIT licence of LICENSE|licence tgz"
