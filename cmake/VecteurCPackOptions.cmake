@@ -9,6 +9,13 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_VECTEUR_INSTALL_PREFIX STREQUAL 
         "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr, this one has "
         "'${CPACK_VECTEUR_INSTALL_PREFIX}': use cmake --workflow --preset package")
 endif()
+# The Debian split has no package for a shared library (libvecteur1): the
+# .deb packages hold the static one.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_VECTEUR_GENRE_BIBLIOTHEQUE STREQUAL "SHARED_LIBRARY")
+    message(FATAL_ERROR
+        "The .deb packages hold the static library, this build makes a shared one "
+        "(BUILD_SHARED_LIBS=ON): configure it with -DBUILD_SHARED_LIBS=OFF")
+endif()
 if(CPACK_GENERATOR STREQUAL "TGZ" AND NOT CPACK_VECTEUR_INSTALL_LIBDIR STREQUAL "lib")
     message(FATAL_ERROR
         "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib, this one has "

@@ -144,6 +144,15 @@ else()
                    "the packages carry the time they are made")
 endif()
 
+# A shared library (BUILD_SHARED_LIBS=ON) is installed in the library folder:
+# the installed program finds it from its own folder, wherever the prefix is.
+get_target_property(vecteur_genre vecteur TYPE)
+if(vecteur_genre STREQUAL "SHARED_LIBRARY" AND TARGET vecteur-demo)
+    file(RELATIVE_PATH vecteur_vers_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(vecteur-demo PROPERTIES INSTALL_RPATH "$ORIGIN/${vecteur_vers_lib}")
+endif()
+set(CPACK_VECTEUR_GENRE_BIBLIOTHEQUE ${vecteur_genre})
+
 set(CPACK_VECTEUR_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_VECTEUR_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/VecteurCPackOptions.cmake)

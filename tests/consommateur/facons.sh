@@ -23,6 +23,7 @@ mkdir -p "$travail"
 source "$racine/tests/etapes.sh"
 projet=$racine/tests/consommateur/projet
 compilateurs=(g++ clang++)
+majeure=$(sed -n 's/^#define VECTEUR_VERSION_MAJOR \([0-9]*\)$/\1/p' "$racine/vecteur/include/vecteur/vecteur.h")
 
 lancer() { # program: runs it, shows what it prints, fails unless it says "exact"
     local sortie
@@ -86,7 +87,54 @@ paquet() {
         tail -30 "$b.log"
         return 1
     fi
-    consommer paquet "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe"
+    consommer paquet "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe" &&
+        echo "  find_package(Vecteur), the name as the project writes it:" &&
+        consommer paquet-Vecteur "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe" \
+            -DVECTEUR_NOM_PAQUET=Vecteur
+}
+
+# Built with BUILD_SHARED_LIBS=ON, installed: a shared library named by its
+# major version, exporting the display and the header's two constants, which
+# consumers found with find_package and with pkg-config read from it at run
+# time; the installed program finds it from its own folder.
+partagee() {
+    local b=$travail/partagee prefixe=$travail/partagee-installee
+    if ! CXX=g++ cmake -S "$racine" -B "$b" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+        -DVECTEUR_BUILD_TESTS=OFF >"$b.log" 2>&1 || ! cmake --build "$b" >>"$b.log" 2>&1 ||
+        ! cmake --install "$b" --prefix "$prefixe" >>"$b.log" 2>&1; then
+        tail -30 "$b.log"
+        return 1
+    fi
+    local so=$prefixe/lib/libvecteur.so soname symboles symbole
+    soname=$(readelf -d "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    echo "    $(cd "$prefixe/lib" && ls libvecteur* | tr '\n' ' ')SONAME $soname"
+    [ "$soname" = "libvecteur.so.$majeure" ] || { echo "want SONAME libvecteur.so.$majeure"; return 1; }
+    # Defined there, as data (B, D, R) or code (T).
+    symboles=$(nm -D --defined-only "$so" | c++filt | sed -n -E 's/^[0-9a-f]+ [BDRT] //p')
+    for symbole in 'Vecteur::zeroInterne' 'Vecteur::zeroResultats' 'Vecteur::afficher() const'; do
+        grep -q -F -x -e "$symbole" <<<"$symboles" ||
+            { echo "$so does not export $symbole:"; echo "$symboles"; return 1; }
+    done
+    echo "    exported: Vecteur::zeroInterne, Vecteur::zeroResultats, Vecteur::afficher"
+    local sortie
+    sortie=$(setsid --wait timeout 60 "$prefixe/bin/vecteur-demo" </dev/null | head -1)
+    echo "    installed vecteur-demo: $sortie"
+    [ "$sortie" = "$(head -1 "$racine/tests/fixtures/demo.txt")" ] || return 1
+    consommer partagee-paquet "$prefixe/include" -DCMAKE_PREFIX_PATH="$prefixe" || return 1
+    local besoin
+    besoin=$(readelf -d "$travail/partagee-paquet-g++/consommateur" | grep -o "libvecteur\.so[.0-9]*")
+    echo "    the consumer needs $besoin"
+    [ "$besoin" = "$soname" ] || { echo "want it to need $soname"; return 1; }
+    # pkg-config: the same -lvecteur, which takes the shared library.
+    local cxx drapeaux
+    drapeaux=$(PKG_CONFIG_LIBDIR="$prefixe/lib/pkgconfig" pkg-config --cflags --libs vecteur) || return 1
+    for cxx in "${compilateurs[@]}"; do
+        echo "    $cxx -O2 -march=native -ffp-contract=fast main.cpp $drapeaux:"
+        # shellcheck disable=SC2086
+        $cxx -O2 -march=native -ffp-contract=fast "$racine/tests/consommateur/main.cpp" $drapeaux \
+            -o "$b-pkgconfig-$cxx" || return 1
+        LD_LIBRARY_PATH=$prefixe/lib lancer "$b-pkgconfig-$cxx" || return 1
+    done
 }
 
 arbre() {
@@ -192,7 +240,7 @@ installation() {
     local seul=bin/consommateur
     local tout
     tout=$(printf '%s\n' bin/consommateur include/vecteur/vecteur.h lib/cmake/vecteur/VecteurRefuseOfast.cmake \
-        lib/cmake/vecteur/vecteurConfig.cmake lib/cmake/vecteur/vecteurConfigVersion.cmake \
+        lib/cmake/vecteur/vecteur-config.cmake lib/cmake/vecteur/vecteur-config-version.cmake \
         lib/cmake/vecteur/vecteurTargets-release.cmake lib/cmake/vecteur/vecteurTargets.cmake \
         lib/libvecteur.a lib/pkgconfig/vecteur.pc | sort)
     copier_vecteur "$travail/copie-installee" || return 1
@@ -220,7 +268,8 @@ desinstallation() {
     [ -z "$reste" ] || { echo "left after the README's uninstall command:"; echo "$reste"; return 1; }
 }
 
-etape "paquet: find_package(vecteur) on the installed package" paquet
+etape "paquet: find_package(vecteur) and find_package(Vecteur) on the installed package" paquet
+etape "partagee: BUILD_SHARED_LIBS=ON, a shared library that exports the constants, consumed" partagee
 etape "arbre: add_subdirectory of the whole source tree" arbre
 etape "copie: add_subdirectory(vecteur) from a copy of vecteur/ alone" copie
 etape "fetchcontent: FetchContent from a git repository, whole or its vecteur/ folder" fetchcontent

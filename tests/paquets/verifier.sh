@@ -65,8 +65,8 @@ demo        share/doc/vecteur-demo/changelog.gz
 zip,dev,tgz include/vecteur/vecteur.h
 zip,dev,tgz <lib>/libvecteur.a
 zip,dev,tgz <lib>/cmake/vecteur/VecteurRefuseOfast.cmake
-zip,dev,tgz <lib>/cmake/vecteur/vecteurConfig.cmake
-zip,dev,tgz <lib>/cmake/vecteur/vecteurConfigVersion.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteur-config.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteur-config-version.cmake
 zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets.cmake
 zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets-release.cmake
 zip,dev,tgz <lib>/pkgconfig/vecteur.pc
@@ -400,9 +400,9 @@ programme() { # deb | tgz: unpacked, its program writes the twenty lines and exi
 # Configures the consumer against PREFIX with a version request; prints where
 # it found vecteur. Built with flags that would break exactness without the
 # package's usage requirements.
-configurer_consommateur() { # name, prefix, request
+configurer_consommateur() { # name, prefix, request[, package name: vecteur or Vecteur]
     cmake -S "$racine/tests/paquets/consommateur" -B "$travail/$1" -DCMAKE_PREFIX_PATH="$2" \
-        -DVERSION_DEMANDEE="$3" -DCMAKE_BUILD_TYPE=Release \
+        -DVERSION_DEMANDEE="$3" -DNOM="${4:-vecteur}" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" >"$travail/$1.log" 2>&1
 }
 
@@ -428,7 +428,7 @@ versions() { # find_package(vecteur <request>) against the unpacked -dev package
             tail -20 "$travail/version-$n.log"
             echec=1
         elif ! grep -q "requested version \"${demande%% *}\"" "$travail/version-$n.log" ||
-            ! grep -q "vecteurConfig.cmake, version: $version" "$travail/version-$n.log"; then
+            ! grep -q "vecteur-config.cmake, version: $version" "$travail/version-$n.log"; then
             echo "$demande: refused, but CMake does not say it is for the version:"
             cat "$travail/version-$n.log"
             echec=1
@@ -447,8 +447,8 @@ EOF
     return $echec
 }
 
-consommateur() { # deb | tgz: a consumer built against it runs and is exact
-    local prefixe
+consommateur() { # deb | tgz: consumers built against it, by either name, run and are exact
+    local prefixe nom b
     if [ "$1" = deb ]; then
         deballer_deb dev || return 1
         prefixe=$travail/racine-dev/usr
@@ -456,13 +456,16 @@ consommateur() { # deb | tgz: a consumer built against it runs and is exact
         prefixe=$travail/tgz/vecteur-$version-Linux
         [ -d "$prefixe" ] || { tar -xzf "$tgz" -C "$travail/tgz" || return 1; }
     fi
-    if ! configurer_consommateur "consommateur-$1" "$prefixe" "$majeure.0" ||
-        ! cmake --build "$travail/consommateur-$1" >>"$travail/consommateur-$1.log" 2>&1; then
-        tail -20 "$travail/consommateur-$1.log"
-        return 1
-    fi
-    grep -o "vecteur $version found in .*" "$travail/consommateur-$1.log" | sed 's/^/    /'
-    "$travail/consommateur-$1/consommateur"
+    for nom in vecteur Vecteur; do
+        b=consommateur-$1-$nom
+        if ! configurer_consommateur "$b" "$prefixe" "$majeure.0" "$nom" ||
+            ! cmake --build "$travail/$b" >>"$travail/$b.log" 2>&1; then
+            tail -20 "$travail/$b.log"
+            return 1
+        fi
+        echo "    find_package($nom): $(grep -o "vecteur $version found in .*" "$travail/$b.log")"
+        "$travail/$b/consommateur" || return 1
+    done
 }
 
 pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is exact
@@ -554,6 +557,14 @@ sortie_deb() {
     lignes=$(grep -i -E 'warning|error|not set|not found|no dependencies' "$travail/package.log")
     [ -z "$lignes" ] || { echo "cmake --workflow --preset package printed:"; echo "$lignes"; return 1; }
     echo "    $(wc -l <"$travail/package.log") lines, none a warning"
+}
+
+deb_partagee() { # cpack refuses the .deb from a build of the shared library
+    local b=$travail/partagee-usr
+    cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF \
+        -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 && cmake --build "$b" >>"$b.log" 2>&1 ||
+        { tail -20 "$b.log"; return 1; }
+    refus_cpack DEB "$b" "$b/paquets" "The .deb packages hold the static library"
 }
 
 tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
@@ -772,7 +783,7 @@ verifications=(
     "demo: dpkg -x, its program writes the twenty lines, status 0|programme deb"
     "demo: its manual page names the version, the source page no template token|pages_man"
     "dev: find_package(vecteur <version>) accepts and refuses|versions"
-    "dev: a consumer built against it with fast-math flags is exact, sees the version|consommateur deb"
+    "dev: consumers, find_package(vecteur) and (Vecteur), with fast-math flags exact, see the version|consommateur deb"
     "dev: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
     "demo: its copyright file, machine-readable, holds the MIT licence|licence demo"
     "dev: its copyright file, machine-readable, holds the MIT licence|licence dev"
@@ -780,12 +791,13 @@ verifications=(
     "dev: lintian reports no error and no warning|lintian_deb dev"
     "deb: each installs and removes alone and beside the other (dpkg --root)|installation_dpkg"
     "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
+    "deb: cpack refuses them from a build of the shared library (BUILD_SHARED_LIBS=ON)|deb_partagee"
     "deb: cpack refuses them without dpkg, file or dpkg-shlibdeps, naming the package|outils_deb"
     "deb: their workflow prints no warning|sortie_deb"
     "tgz: its files in lib/, nothing Debian's, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
     "tgz: its LICENSE is the MIT licence of LICENSE|licence tgz"
-    "tgz: a consumer built against the unpacked folder is exact, sees the version|consommateur tgz"
+    "tgz: consumers, find_package(vecteur) and (Vecteur), against the unpacked folder, exact|consommateur tgz"
     "tgz: cpack refuses one from the build for /usr, whose folders are Debian's|tgz_usr"
     "docs: the package paths README.md and BUILDING.md name are the packages'|chemins_documents"
     "export: the source tarball's paquets/date-source holds the commit time|date_archive"
