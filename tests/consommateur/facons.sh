@@ -251,21 +251,37 @@ installation() {
         installe copie "$seul" "$travail/copie-installee/vecteur"
 }
 
-# README.md's command that uninstalls what `cmake --install` put in a prefix,
-# run on the build of the paquet step: it must leave no file there.
+# README.md's install and uninstall commands, run on the build of the paquet
+# step, with a cpack run and an install elsewhere between them, each of which
+# rewrites the build's list of installed files: the uninstall must leave no
+# file in the prefix, and the other install whole.
 desinstallation() {
-    local b=$travail/source prefixe=$travail/desinstalle commande
+    local b=$travail/source prefixe=$travail/desinstalle ailleurs=$travail/installe-ailleurs
+    local dossier=$travail/desinstallation installer desinstaller
     [ -f "$b/CMakeCache.txt" ] || { echo "no build in $b: the paquet step did not run"; return 1; }
-    cmake --install "$b" --prefix "$prefixe" >"$b-desinstalle.log" 2>&1 || { tail -20 "$b-desinstalle.log"; return 1; }
+    installer=$(grep -E '^cmake --install build/default --prefix <dir>' "$racine/README.md")
+    desinstaller=$(grep -E '^xargs ' "$racine/README.md")
+    [ "$(wc -l <<<"$installer")" -eq 1 ] && [ -n "$installer" ] && [ "$(wc -l <<<"$desinstaller")" -eq 1 ] &&
+        [ -n "$desinstaller" ] || { echo "README.md gives no one install and one uninstall command"; return 1; }
+    installer=${installer//build\/default/$b}
+    installer=${installer//<dir>/$prefixe}
+    mkdir -p "$dossier" || return 1
+    echo "    $installer"
+    (cd "$dossier" && eval "$installer") >"$dossier.log" 2>&1 || { tail -20 "$dossier.log"; return 1; }
     echo "    installed: $(find "$prefixe" -type f | wc -l) files"
-    commande=$(grep -E '^xargs .*build/default/install_manifest\.txt' "$racine/README.md")
-    [ -n "$commande" ] || { echo "README.md gives no uninstall command on build/default/install_manifest.txt"; return 1; }
-    commande=${commande//build\/default/$b}
-    echo "    $commande"
-    (cd "$racine" && eval "$commande") || return 1
+    (cd "$b" && cpack -G TGZ -B "$dossier/cpack") >>"$dossier.log" 2>&1 &&
+        cmake --install "$b" --prefix "$ailleurs" >>"$dossier.log" 2>&1 || { tail -20 "$dossier.log"; return 1; }
+    echo "    then cpack, and cmake --install to another prefix: the build's list now starts"
+    echo "    $(head -1 "$b/install_manifest.txt")"
+    desinstaller=${desinstaller//build\/default/$b}
+    echo "    $desinstaller"
+    (cd "$dossier" && eval "$desinstaller") || return 1
     local reste
     reste=$(find "$prefixe" -type f)
     [ -z "$reste" ] || { echo "left after the README's uninstall command:"; echo "$reste"; return 1; }
+    [ "$(find "$ailleurs" -type f | wc -l)" -eq "$(find "$b/../installe" -type f | wc -l)" ] ||
+        { echo "the uninstall removed files of the other install"; return 1; }
+    echo "    the prefix holds no file; the other install is whole"
 }
 
 etape "paquet: find_package(vecteur) and find_package(Vecteur) on the installed package" paquet
@@ -277,5 +293,5 @@ etape "publique: the public include folder holds the header alone" publique
 etape "dossier: a copy of vecteur/ kept whole, README's plain command and a hostile one" dossier
 etape "plat: the two files copied flat beside the program, README's plain command and a hostile one" plat
 etape "installation: a project that adds Vecteur installs its files only when asked" installation
-etape "desinstallation: README.md's command removes what cmake --install put in a prefix" desinstallation
+etape "desinstallation: README.md's commands remove what cmake --install put in a prefix" desinstallation
 etapes_resume consumers
