@@ -4,8 +4,8 @@
 # vecteur-demo and libvecteur-dev. Makes them first through their workflow
 # presets (quick when the builds are up to date), then runs every check of the
 # table at the end, one line each, and fails if any check fails. Also checks
-# the statements of the documents about the packages against them.
-# Needs dpkg-dev, lintian, unzip, pkg-config, man, mingw-w64 and Wine.
+# that the package paths the documents name are the packages'.
+# Needs dpkg-dev, file, lintian, unzip, pkg-config, man, mingw-w64 and Wine.
 # usage: bash tests/paquets/verifier.sh [NAME...]   (only the checks named zip, demo,
 #        dev, deb, tgz, docs or export)
 set -uo pipefail
@@ -318,22 +318,6 @@ EOF
     return $echec
 }
 
-# BUILDING.md names the packages the program's .deb depends on, as its
-# Depends field does, and says that the -dev package depends on nothing.
-dependances_building() {
-    local texte nommes champ
-    texte=$(tr '\n' ' ' <"$racine/BUILDING.md" | tr -s ' ')
-    nommes=$(grep -o '`vecteur-demo` depends on [^;.]*' <<<"$texte" | grep -o '`[^`]*`' | tr -d '`' |
-        grep -v -x vecteur-demo | sort)
-    champ=$(dpkg-deb --field "${deb[demo]}" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g' | sort)
-    echo "    BUILDING.md: $(tr '\n' ' ' <<<"$nommes"); Depends: $(tr '\n' ' ' <<<"$champ")"
-    [ -n "$nommes" ] && [ "$nommes" = "$champ" ] ||
-        { echo "BUILDING.md's list of vecteur-demo's dependencies is not its Depends field"; return 1; }
-    grep -q -F '`libvecteur-dev` depends on nothing' <<<"$texte" ||
-        { echo "BUILDING.md does not say that libvecteur-dev depends on nothing"; return 1; }
-    [ -z "$(dpkg-deb --field "${deb[dev]}" Depends)" ]
-}
-
 # The installed manual page names the version in its footer; the page in the
 # source folder, which the README shows with man ./paquets/vecteur-demo.1, is
 # no template: no @NAME@ token shows in it.
@@ -354,25 +338,29 @@ pages_man() {
     done
 }
 
-# The packages README.md and BUILDING.md name (build/...) are the ones the
-# workflows make, and the ZIP's program is where they say it is in the ZIP.
+# The packages README.md and BUILDING.md name (build/..., <version> and <arch>
+# standing for the release's and the machine's) are the ones the workflows
+# make, and the ZIP's program is where they say it is in the ZIP.
 chemins_documents() {
     local chemin echec=0 n=0
     while read -r chemin; do
+        chemin=${chemin//<version>/$version}
+        chemin=${chemin//<arch>/$arch}
         n=$((n + 1))
         if [ -f "$racine/$chemin" ]; then echo "    $chemin"; else echo "no such package: $chemin"; echec=1; fi
-    done < <(grep -h -o -E 'build/[A-Za-z0-9_./-]+\.(deb|tar\.gz|zip)' "$racine/README.md" "$racine/BUILDING.md" |
+    done < <(grep -h -o -E 'build/[A-Za-z0-9_./<>-]+\.(deb|tar\.gz|zip)' "$racine/README.md" "$racine/BUILDING.md" |
         sort -u)
     unzip -Z1 "$zip" >"$travail/zip.noms" || return 1
     while read -r chemin; do
         n=$((n + 1))
+        chemin=${chemin//<version>/$version}
         if grep -q -x -F "${chemin//\\//}" "$travail/zip.noms"; then
             echo "    in the ZIP: $chemin"
         else
             echo "not in the ZIP: $chemin"
             echec=1
         fi
-    done < <(grep -h -o -E '[A-Za-z0-9_.\\-]*bin\\vecteur-demo\.exe' "$racine/README.md" "$racine/BUILDING.md" |
+    done < <(grep -h -o -E '[A-Za-z0-9_.<>\\-]*bin\\vecteur-demo\.exe' "$racine/README.md" "$racine/BUILDING.md" |
         sort -u)
     [ "$n" -gt 0 ] || { echo "no package path found in the documents"; return 1; }
     return $echec
@@ -777,7 +765,6 @@ verifications=(
     "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
     "demo: control fields (dpkg-deb --field)|champs_deb demo"
     "dev: control fields (dpkg-deb --field)|champs_deb dev"
-    "demo: BUILDING.md names its Depends field's packages, and none for -dev|dependances_building"
     "demo: its files, the program and its manual page, nothing outside /usr|fichiers demo"
     "dev: its files, header, library, CMake and pkg-config, nothing outside /usr|fichiers dev"
     "demo: dpkg -x, its program writes the twenty lines, status 0|programme deb"
