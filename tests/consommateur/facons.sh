@@ -107,7 +107,7 @@ partagee() {
     fi
     local so=$prefixe/lib/libvecteur.so soname symboles symbole
     soname=$(readelf -d "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    echo "    $(cd "$prefixe/lib" && ls libvecteur* | tr '\n' ' ')SONAME $soname"
+    echo "    $(cd "$prefixe/lib" && printf '%s ' libvecteur*)SONAME $soname"
     [ "$soname" = "libvecteur.so.$majeure" ] || { echo "want SONAME libvecteur.so.$majeure"; return 1; }
     # Defined there, as data (B, D, R) or code (T).
     symboles=$(nm -D --defined-only "$so" | c++filt | sed -n -E 's/^[0-9a-f]+ [BDRT] //p')

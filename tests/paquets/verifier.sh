@@ -547,6 +547,20 @@ sortie_deb() {
     echo "    $(wc -l <"$travail/package.log") lines, none a warning"
 }
 
+dll_refusee() { # BUILD_SHARED_LIBS=ON for Windows is refused at configure, saying what to change
+    local b=$travail/dll
+    if cmake -S "$racine" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/mingw-w64-x86_64.cmake" \
+        -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF >"$b.log" 2>&1; then
+        echo "configured a DLL build:"
+        tail -5 "$b.log"
+        return 1
+    fi
+    local message
+    message=$(tr -s ' \n' ' ' <"$b.log" | grep -o 'vecteur: BUILD_SHARED_LIBS=ON asks for a DLL.*BUILD_SHARED_LIBS=OFF')
+    echo "    $message"
+    [ -n "$message" ] || { tail -20 "$b.log"; return 1; }
+}
+
 deb_partagee() { # cpack refuses the .deb from a build of the shared library
     local b=$travail/partagee-usr
     cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF \
@@ -763,6 +777,7 @@ verifications=(
     "zip: LICENSE.txt, the MIT licence of LICENSE with CR LF line ends|licence zip"
     "zip: its exe alone runs under Wine without a console, CR LF lines, status 0|exe_seul"
     "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
+    "zip: a build of Vecteur as a DLL (BUILD_SHARED_LIBS=ON) is refused, saying what to change|dll_refusee"
     "demo: control fields (dpkg-deb --field)|champs_deb demo"
     "dev: control fields (dpkg-deb --field)|champs_deb dev"
     "demo: its files, the program and its manual page, nothing outside /usr|fichiers demo"
