@@ -35,13 +35,21 @@ endif()
 set(vecteur_paquets ${PROJECT_SOURCE_DIR}/paquets)
 set(vecteur_licence_source ${PROJECT_SOURCE_DIR}/LICENSE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vecteur_licence_source}
-                                                               ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${vecteur_paquets}/changelog)
 
-# The changelogs' newest entries name the version: they must be this project's.
+# The version is the header's (vecteur/cmake/VecteurVersion.cmake); the two
+# changelogs' newest entries name it, and every configure checks both, so
+# that a release is stopped, with both faults at once, until each has its entry.
+string(REPLACE "." "\\." vecteur_version_motif "${PROJECT_VERSION}")
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md vecteur_entree REGEX "^## " LIMIT_COUNT 1)
-if(NOT vecteur_entree MATCHES "^## ${PROJECT_VERSION}( |$)")
-    message(FATAL_ERROR "CHANGELOG.md's newest entry is '${vecteur_entree}': "
-                        "add an entry '## ${PROJECT_VERSION}'")
+if(NOT vecteur_entree MATCHES "^## ${vecteur_version_motif}( |$)")
+    message(SEND_ERROR "CHANGELOG.md's newest entry is '${vecteur_entree}': "
+                       "add an entry '## ${PROJECT_VERSION}' at its top")
+endif()
+file(STRINGS ${vecteur_paquets}/changelog vecteur_entree LIMIT_COUNT 1)
+if(NOT vecteur_entree MATCHES "^vecteur \\(${vecteur_version_motif}\\) ")
+    message(SEND_ERROR "paquets/changelog starts with '${vecteur_entree}': add an entry "
+                       "'vecteur (${PROJECT_VERSION}) ...' at its top")
 endif()
 
 if(WIN32)
@@ -135,6 +143,15 @@ else()
     message(STATUS "Neither SOURCE_DATE_EPOCH, a source tarball's date nor a git commit: "
                    "the packages carry the time they are made")
 endif()
+
+# A shared library (BUILD_SHARED_LIBS=ON) is installed in the library folder:
+# the installed program finds it from its own folder, wherever the prefix is.
+get_target_property(vecteur_genre vecteur TYPE)
+if(vecteur_genre STREQUAL "SHARED_LIBRARY" AND TARGET vecteur-demo)
+    file(RELATIVE_PATH vecteur_vers_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(vecteur-demo PROPERTIES INSTALL_RPATH "$ORIGIN/${vecteur_vers_lib}")
+endif()
+set(CPACK_VECTEUR_GENRE_BIBLIOTHEQUE ${vecteur_genre})
 
 set(CPACK_VECTEUR_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_VECTEUR_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}")

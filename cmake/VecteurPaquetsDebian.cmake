@@ -34,14 +34,7 @@ string(REGEX REPLACE "\n\n" "\n.\n" vecteur_licence "${vecteur_licence}")
 string(REPLACE "\n" "\n " vecteur_licence " ${vecteur_licence}")
 configure_file(${vecteur_paquets}/copyright.in ${PROJECT_BINARY_DIR}/paquets/copyright @ONLY)
 
-# The Debian changelog's newest entry names the version: it must be this
-# project's.
-file(STRINGS ${vecteur_paquets}/changelog vecteur_entree LIMIT_COUNT 1)
-if(NOT vecteur_entree MATCHES "^vecteur \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "paquets/changelog starts with '${vecteur_entree}': "
-                        "add an entry for version ${PROJECT_VERSION}")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vecteur_paquets}/changelog)
+# The Debian changelog, whose newest entry VecteurPackaging.cmake checked.
 list(APPEND vecteur_a_compresser ${vecteur_paquets}/changelog)
 
 # vecteur_paquet_debian(GROUP PACKAGE SECTION COMPONENT DESCRIPTION...): the

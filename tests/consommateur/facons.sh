@@ -23,6 +23,7 @@ mkdir -p "$travail"
 source "$racine/tests/etapes.sh"
 projet=$racine/tests/consommateur/projet
 compilateurs=(g++ clang++)
+majeure=$(sed -n 's/^#define VECTEUR_VERSION_MAJOR \([0-9]*\)$/\1/p' "$racine/vecteur/include/vecteur/vecteur.h")
 
 lancer() { # program: runs it, shows what it prints, fails unless it says "exact"
     local sortie
@@ -86,7 +87,54 @@ paquet() {
         tail -30 "$b.log"
         return 1
     fi
-    consommer paquet "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe"
+    consommer paquet "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe" &&
+        echo "  find_package(Vecteur), the name as the project writes it:" &&
+        consommer paquet-Vecteur "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe" \
+            -DVECTEUR_NOM_PAQUET=Vecteur
+}
+
+# Built with BUILD_SHARED_LIBS=ON, installed: a shared library named by its
+# major version, exporting the display and the header's two constants, which
+# consumers found with find_package and with pkg-config read from it at run
+# time; the installed program finds it from its own folder.
+partagee() {
+    local b=$travail/partagee prefixe=$travail/partagee-installee
+    if ! CXX=g++ cmake -S "$racine" -B "$b" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+        -DVECTEUR_BUILD_TESTS=OFF >"$b.log" 2>&1 || ! cmake --build "$b" >>"$b.log" 2>&1 ||
+        ! cmake --install "$b" --prefix "$prefixe" >>"$b.log" 2>&1; then
+        tail -30 "$b.log"
+        return 1
+    fi
+    local so=$prefixe/lib/libvecteur.so soname symboles symbole
+    soname=$(readelf -d "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    echo "    $(cd "$prefixe/lib" && printf '%s ' libvecteur*)SONAME $soname"
+    [ "$soname" = "libvecteur.so.$majeure" ] || { echo "want SONAME libvecteur.so.$majeure"; return 1; }
+    # Defined there, as data (B, D, R) or code (T).
+    symboles=$(nm -D --defined-only "$so" | c++filt | sed -n -E 's/^[0-9a-f]+ [BDRT] //p')
+    for symbole in 'Vecteur::zeroInterne' 'Vecteur::zeroResultats' 'Vecteur::afficher() const'; do
+        grep -q -F -x -e "$symbole" <<<"$symboles" ||
+            { echo "$so does not export $symbole:"; echo "$symboles"; return 1; }
+    done
+    echo "    exported: Vecteur::zeroInterne, Vecteur::zeroResultats, Vecteur::afficher"
+    local sortie
+    sortie=$(setsid --wait timeout 60 "$prefixe/bin/vecteur-demo" </dev/null | head -1)
+    echo "    installed vecteur-demo: $sortie"
+    [ "$sortie" = "$(head -1 "$racine/tests/fixtures/demo.txt")" ] || return 1
+    consommer partagee-paquet "$prefixe/include" -DCMAKE_PREFIX_PATH="$prefixe" || return 1
+    local besoin
+    besoin=$(readelf -d "$travail/partagee-paquet-g++/consommateur" | grep -o "libvecteur\.so[.0-9]*")
+    echo "    the consumer needs $besoin"
+    [ "$besoin" = "$soname" ] || { echo "want it to need $soname"; return 1; }
+    # pkg-config: the same -lvecteur, which takes the shared library.
+    local cxx drapeaux
+    drapeaux=$(PKG_CONFIG_LIBDIR="$prefixe/lib/pkgconfig" pkg-config --cflags --libs vecteur) || return 1
+    for cxx in "${compilateurs[@]}"; do
+        echo "    $cxx -O2 -march=native -ffp-contract=fast main.cpp $drapeaux:"
+        # shellcheck disable=SC2086
+        $cxx -O2 -march=native -ffp-contract=fast "$racine/tests/consommateur/main.cpp" $drapeaux \
+            -o "$b-pkgconfig-$cxx" || return 1
+        LD_LIBRARY_PATH=$prefixe/lib lancer "$b-pkgconfig-$cxx" || return 1
+    done
 }
 
 arbre() {
@@ -192,7 +240,7 @@ installation() {
     local seul=bin/consommateur
     local tout
     tout=$(printf '%s\n' bin/consommateur include/vecteur/vecteur.h lib/cmake/vecteur/VecteurRefuseOfast.cmake \
-        lib/cmake/vecteur/vecteurConfig.cmake lib/cmake/vecteur/vecteurConfigVersion.cmake \
+        lib/cmake/vecteur/vecteur-config.cmake lib/cmake/vecteur/vecteur-config-version.cmake \
         lib/cmake/vecteur/vecteurTargets-release.cmake lib/cmake/vecteur/vecteurTargets.cmake \
         lib/libvecteur.a lib/pkgconfig/vecteur.pc | sort)
     copier_vecteur "$travail/copie-installee" || return 1
@@ -203,24 +251,41 @@ installation() {
         installe copie "$seul" "$travail/copie-installee/vecteur"
 }
 
-# README.md's command that uninstalls what `cmake --install` put in a prefix,
-# run on the build of the paquet step: it must leave no file there.
+# README.md's install and uninstall commands, run on the build of the paquet
+# step, with a cpack run and an install elsewhere between them, each of which
+# rewrites the build's list of installed files: the uninstall must leave no
+# file in the prefix, and the other install whole.
 desinstallation() {
-    local b=$travail/source prefixe=$travail/desinstalle commande
+    local b=$travail/source prefixe=$travail/desinstalle ailleurs=$travail/installe-ailleurs
+    local dossier=$travail/desinstallation installer desinstaller
     [ -f "$b/CMakeCache.txt" ] || { echo "no build in $b: the paquet step did not run"; return 1; }
-    cmake --install "$b" --prefix "$prefixe" >"$b-desinstalle.log" 2>&1 || { tail -20 "$b-desinstalle.log"; return 1; }
+    installer=$(grep -E '^cmake --install build/default --prefix <dir>' "$racine/README.md")
+    desinstaller=$(grep -E '^xargs ' "$racine/README.md")
+    [ "$(wc -l <<<"$installer")" -eq 1 ] && [ -n "$installer" ] && [ "$(wc -l <<<"$desinstaller")" -eq 1 ] &&
+        [ -n "$desinstaller" ] || { echo "README.md gives no one install and one uninstall command"; return 1; }
+    installer=${installer//build\/default/$b}
+    installer=${installer//<dir>/$prefixe}
+    mkdir -p "$dossier" || return 1
+    echo "    $installer"
+    (cd "$dossier" && eval "$installer") >"$dossier.log" 2>&1 || { tail -20 "$dossier.log"; return 1; }
     echo "    installed: $(find "$prefixe" -type f | wc -l) files"
-    commande=$(grep -E '^xargs .*build/default/install_manifest\.txt' "$racine/README.md")
-    [ -n "$commande" ] || { echo "README.md gives no uninstall command on build/default/install_manifest.txt"; return 1; }
-    commande=${commande//build\/default/$b}
-    echo "    $commande"
-    (cd "$racine" && eval "$commande") || return 1
+    (cd "$b" && cpack -G TGZ -B "$dossier/cpack") >>"$dossier.log" 2>&1 &&
+        cmake --install "$b" --prefix "$ailleurs" >>"$dossier.log" 2>&1 || { tail -20 "$dossier.log"; return 1; }
+    echo "    then cpack, and cmake --install to another prefix: the build's list now starts"
+    echo "    $(head -1 "$b/install_manifest.txt")"
+    desinstaller=${desinstaller//build\/default/$b}
+    echo "    $desinstaller"
+    (cd "$dossier" && eval "$desinstaller") || return 1
     local reste
     reste=$(find "$prefixe" -type f)
     [ -z "$reste" ] || { echo "left after the README's uninstall command:"; echo "$reste"; return 1; }
+    [ "$(find "$ailleurs" -type f | wc -l)" -eq "$(find "$b/../installe" -type f | wc -l)" ] ||
+        { echo "the uninstall removed files of the other install"; return 1; }
+    echo "    the prefix holds no file; the other install is whole"
 }
 
-etape "paquet: find_package(vecteur) on the installed package" paquet
+etape "paquet: find_package(vecteur) and find_package(Vecteur) on the installed package" paquet
+etape "partagee: BUILD_SHARED_LIBS=ON, a shared library that exports the constants, consumed" partagee
 etape "arbre: add_subdirectory of the whole source tree" arbre
 etape "copie: add_subdirectory(vecteur) from a copy of vecteur/ alone" copie
 etape "fetchcontent: FetchContent from a git repository, whole or its vecteur/ folder" fetchcontent
@@ -228,5 +293,5 @@ etape "publique: the public include folder holds the header alone" publique
 etape "dossier: a copy of vecteur/ kept whole, README's plain command and a hostile one" dossier
 etape "plat: the two files copied flat beside the program, README's plain command and a hostile one" plat
 etape "installation: a project that adds Vecteur installs its files only when asked" installation
-etape "desinstallation: README.md's command removes what cmake --install put in a prefix" desinstallation
+etape "desinstallation: README.md's commands remove what cmake --install put in a prefix" desinstallation
 etapes_resume consumers

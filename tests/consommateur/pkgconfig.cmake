@@ -10,9 +10,12 @@
 # /usr's. Last, vecteur/ alone built with a library folder of two levels, as
 # Debian's lib/<multiarch>, installed and moved: the relocatable file must
 # climb both levels back to the prefix, with and without --define-prefix.
-# usage: cmake -DBUILD_DIR=... [-DCONFIG=...] -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
+# usage: cmake [-DBUILD_DIR=...] [-DCONFIG=...] -DCXX=... -DPKG_CONFIG=... -DSOURCE=...
 #              -DWORK_DIR=... -DVECTEUR_DIR=<vecteur/> -DGENERATEUR=...
-#              [-DLIEN=...] -P pkgconfig.cmake
+#              [-DLIEN=...] ["-DLANCEUR=<command>;<arguments>..."] -P pkgconfig.cmake
+# BUILD_DIR: the build installed first; without it, only vecteur/ alone is
+# built, with CXX (for 32-bit x86 on a 64-bit machine, as -m32 builds).
+# LANCEUR: what runs the programs CXX makes, when the machine does not itself.
 # CONFIG: the configuration to install, none for a build without a build type.
 # LIEN: the build's own linker flags, which the installed library may need
 # (a library built with sanitizers needs their run-time libraries).
@@ -47,14 +50,11 @@ function(consommateur_exact nom)
     if(NOT code EQUAL 0)
         message(FATAL_ERROR "${nom}: the consumer did not build (${code})")
     endif()
-    execute_process(COMMAND ${programme} RESULT_VARIABLE code)
+    execute_process(COMMAND ${LANCEUR} ${programme} RESULT_VARIABLE code)
     if(NOT code EQUAL 0)
         message(FATAL_ERROR "${nom}: the consumer built through pkg-config is not exact")
     endif()
 endfunction()
-
-installer(${WORK_DIR}/installe)
-file(RENAME ${WORK_DIR}/installe ${WORK_DIR}/deplace)
 
 # pc_installe(ROOT VARIABLE): the one vecteur.pc installed under ROOT, in a
 # pkgconfig folder.
@@ -86,64 +86,6 @@ function(drapeaux_pc dossier variable)
     set(${variable} "${drapeaux}" PARENT_SCOPE)
 endfunction()
 
-pc_installe(${WORK_DIR}/deplace dossier_pc)
-drapeaux_pc(${dossier_pc} drapeaux)
-drapeaux_pc(${dossier_pc} drapeaux_define_prefix --define-prefix)
-if(NOT drapeaux_define_prefix STREQUAL drapeaux)
-    message(FATAL_ERROR "pkg-config --define-prefix gives other flags")
-endif()
-separate_arguments(drapeaux UNIX_COMMAND "${drapeaux}")
-
-# The consumer's flags, before the package's (the usual order) and after them:
-# the header alone must keep the results exact either way.
-set(cas_1 -O2 -march=native <pkg> )
-set(cas_2 -O2 -march=native <pkg> -ffp-contract=fast)
-foreach(i 1 2)
-    set(commande ${CXX})
-    foreach(mot ${cas_${i}})
-        if(mot STREQUAL "<pkg>")
-            list(APPEND commande ${SOURCE} ${drapeaux})
-        else()
-            list(APPEND commande ${mot})
-        endif()
-    endforeach()
-    separate_arguments(lien UNIX_COMMAND "${LIEN}")
-    consommateur_exact(${i} ${commande} ${lien})
-endforeach()
-
-# Compiled and linked in two steps, as most builds do: compiled with
-# contraction and unsigned zeros before `pkg-config --cflags` alone, then
-# linked: the program must be exact.
-execute_process(COMMAND ${PKG_CONFIG} --cflags vecteur OUTPUT_VARIABLE cflags
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code)
-execute_process(COMMAND ${PKG_CONFIG} --libs vecteur OUTPUT_VARIABLE libs
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code_libs)
-if(NOT code EQUAL 0 OR NOT code_libs EQUAL 0)
-    message(FATAL_ERROR "pkg-config --cflags or --libs vecteur failed")
-endif()
-separate_arguments(cflags UNIX_COMMAND "${cflags}")
-separate_arguments(libs UNIX_COMMAND "${libs}")
-set(objet ${WORK_DIR}/consommateur_deux_temps.o)
-message("${CXX} -O2 -ffp-contract=fast -fno-signed-zeros ${cflags} -c ${SOURCE} -o ${objet}")
-execute_process(COMMAND ${CXX} -O2 -ffp-contract=fast -fno-signed-zeros ${cflags} -c ${SOURCE} -o ${objet}
-                RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "the consumer did not compile in two steps (${code})")
-endif()
-consommateur_exact(deux_temps ${CXX} ${objet} ${libs} ${lien})
-
-# Installed to /usr: the flags are those of a system package.
-installer(/usr ${WORK_DIR}/systeme)
-file(GLOB_RECURSE pc ${WORK_DIR}/systeme/usr/*/vecteur.pc)
-get_filename_component(dossier_pc ${pc} DIRECTORY)
-foreach(option "" --define-prefix)
-    drapeaux_pc(${dossier_pc} drapeaux ${option})
-    if(drapeaux MATCHES "(^| )-[IL]" OR NOT drapeaux MATCHES "(^| )-lvecteur( |$)")
-        message(FATAL_ERROR "installed to /usr, pkg-config ${option} gives '${drapeaux}': want "
-                            "-lvecteur and the options, no -I or -L")
-    endif()
-endforeach()
-
 # exact_par_pc(NAME FOLDER PREFIX): builds the consumer with the flags of the
 # vecteur.pc of FOLDER and runs it; their -I and -L must name the folders of
 # PREFIX, where the file was installed, with and without --define-prefix.
@@ -171,11 +113,74 @@ function(exact_par_pc nom dossier_pc prefixe)
     consommateur_exact(${nom} ${CXX} -O2 ${SOURCE} ${mots} ${lien})
 endfunction()
 
-# Installed to /usr/local: not the system's packages' place, so the file must
-# not point at /usr.
-installer(/usr/local ${WORK_DIR}/local)
-pc_installe(${WORK_DIR}/local/usr/local dossier_pc)
-exact_par_pc(usr_local ${dossier_pc} ${WORK_DIR}/local/usr/local)
+if(BUILD_DIR)
+    installer(${WORK_DIR}/installe)
+    file(RENAME ${WORK_DIR}/installe ${WORK_DIR}/deplace)
+
+    pc_installe(${WORK_DIR}/deplace dossier_pc)
+    drapeaux_pc(${dossier_pc} drapeaux)
+    drapeaux_pc(${dossier_pc} drapeaux_define_prefix --define-prefix)
+    if(NOT drapeaux_define_prefix STREQUAL drapeaux)
+        message(FATAL_ERROR "pkg-config --define-prefix gives other flags")
+    endif()
+    separate_arguments(drapeaux UNIX_COMMAND "${drapeaux}")
+
+    # The consumer's flags, before the package's (the usual order) and after them:
+    # the header alone must keep the results exact either way.
+    set(cas_1 -O2 -march=native <pkg> )
+    set(cas_2 -O2 -march=native <pkg> -ffp-contract=fast)
+    foreach(i 1 2)
+        set(commande ${CXX})
+        foreach(mot ${cas_${i}})
+            if(mot STREQUAL "<pkg>")
+                list(APPEND commande ${SOURCE} ${drapeaux})
+            else()
+                list(APPEND commande ${mot})
+            endif()
+        endforeach()
+        separate_arguments(lien UNIX_COMMAND "${LIEN}")
+        consommateur_exact(${i} ${commande} ${lien})
+    endforeach()
+
+    # Compiled and linked in two steps, as most builds do: compiled with
+    # contraction and unsigned zeros before `pkg-config --cflags` alone, then
+    # linked: the program must be exact.
+    execute_process(COMMAND ${PKG_CONFIG} --cflags vecteur OUTPUT_VARIABLE cflags
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code)
+    execute_process(COMMAND ${PKG_CONFIG} --libs vecteur OUTPUT_VARIABLE libs
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE code_libs)
+    if(NOT code EQUAL 0 OR NOT code_libs EQUAL 0)
+        message(FATAL_ERROR "pkg-config --cflags or --libs vecteur failed")
+    endif()
+    separate_arguments(cflags UNIX_COMMAND "${cflags}")
+    separate_arguments(libs UNIX_COMMAND "${libs}")
+    set(objet ${WORK_DIR}/consommateur_deux_temps.o)
+    message("${CXX} -O2 -ffp-contract=fast -fno-signed-zeros ${cflags} -c ${SOURCE} -o ${objet}")
+    execute_process(COMMAND ${CXX} -O2 -ffp-contract=fast -fno-signed-zeros ${cflags} -c ${SOURCE} -o ${objet}
+                    RESULT_VARIABLE code)
+    if(NOT code EQUAL 0)
+        message(FATAL_ERROR "the consumer did not compile in two steps (${code})")
+    endif()
+    consommateur_exact(deux_temps ${CXX} ${objet} ${libs} ${lien})
+
+    # Installed to /usr: the flags are those of a system package.
+    installer(/usr ${WORK_DIR}/systeme)
+    file(GLOB_RECURSE pc ${WORK_DIR}/systeme/usr/*/vecteur.pc)
+    get_filename_component(dossier_pc ${pc} DIRECTORY)
+    foreach(option "" --define-prefix)
+        drapeaux_pc(${dossier_pc} drapeaux ${option})
+        if(drapeaux MATCHES "(^| )-[IL]" OR NOT drapeaux MATCHES "(^| )-lvecteur( |$)")
+            message(FATAL_ERROR "installed to /usr, pkg-config ${option} gives '${drapeaux}': want "
+                                "-lvecteur and the options, no -I or -L")
+        endif()
+    endforeach()
+
+    # Installed to /usr/local: not the system's packages' place, so the file must
+    # not point at /usr.
+    installer(/usr/local ${WORK_DIR}/local)
+    pc_installe(${WORK_DIR}/local/usr/local dossier_pc)
+    exact_par_pc(usr_local ${dossier_pc} ${WORK_DIR}/local/usr/local)
+endif()
 
 # A library folder of two levels: vecteur/ alone, built and installed with it,
 # then moved.

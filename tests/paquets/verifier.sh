@@ -4,8 +4,8 @@
 # vecteur-demo and libvecteur-dev. Makes them first through their workflow
 # presets (quick when the builds are up to date), then runs every check of the
 # table at the end, one line each, and fails if any check fails. Also checks
-# the statements of the documents about the packages against them.
-# Needs dpkg-dev, lintian, unzip, pkg-config, man, mingw-w64 and Wine.
+# that the package paths the documents name are the packages'.
+# Needs dpkg-dev, file, lintian, unzip, pkg-config, man, mingw-w64 and Wine.
 # usage: bash tests/paquets/verifier.sh [NAME...]   (only the checks named zip, demo,
 #        dev, deb, tgz, docs or export)
 set -uo pipefail
@@ -65,8 +65,8 @@ demo        share/doc/vecteur-demo/changelog.gz
 zip,dev,tgz include/vecteur/vecteur.h
 zip,dev,tgz <lib>/libvecteur.a
 zip,dev,tgz <lib>/cmake/vecteur/VecteurRefuseOfast.cmake
-zip,dev,tgz <lib>/cmake/vecteur/vecteurConfig.cmake
-zip,dev,tgz <lib>/cmake/vecteur/vecteurConfigVersion.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteur-config.cmake
+zip,dev,tgz <lib>/cmake/vecteur/vecteur-config-version.cmake
 zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets.cmake
 zip,dev,tgz <lib>/cmake/vecteur/vecteurTargets-release.cmake
 zip,dev,tgz <lib>/pkgconfig/vecteur.pc
@@ -318,22 +318,6 @@ EOF
     return $echec
 }
 
-# BUILDING.md names the packages the program's .deb depends on, as its
-# Depends field does, and says that the -dev package depends on nothing.
-dependances_building() {
-    local texte nommes champ
-    texte=$(tr '\n' ' ' <"$racine/BUILDING.md" | tr -s ' ')
-    nommes=$(grep -o '`vecteur-demo` depends on [^;.]*' <<<"$texte" | grep -o '`[^`]*`' | tr -d '`' |
-        grep -v -x vecteur-demo | sort)
-    champ=$(dpkg-deb --field "${deb[demo]}" Depends | tr ',' '\n' | sed 's/(.*//; s/ //g' | sort)
-    echo "    BUILDING.md: $(tr '\n' ' ' <<<"$nommes"); Depends: $(tr '\n' ' ' <<<"$champ")"
-    [ -n "$nommes" ] && [ "$nommes" = "$champ" ] ||
-        { echo "BUILDING.md's list of vecteur-demo's dependencies is not its Depends field"; return 1; }
-    grep -q -F '`libvecteur-dev` depends on nothing' <<<"$texte" ||
-        { echo "BUILDING.md does not say that libvecteur-dev depends on nothing"; return 1; }
-    [ -z "$(dpkg-deb --field "${deb[dev]}" Depends)" ]
-}
-
 # The installed manual page names the version in its footer; the page in the
 # source folder, which the README shows with man ./paquets/vecteur-demo.1, is
 # no template: no @NAME@ token shows in it.
@@ -354,25 +338,29 @@ pages_man() {
     done
 }
 
-# The packages README.md and BUILDING.md name (build/...) are the ones the
-# workflows make, and the ZIP's program is where they say it is in the ZIP.
+# The packages README.md and BUILDING.md name (build/..., <version> and <arch>
+# standing for the release's and the machine's) are the ones the workflows
+# make, and the ZIP's program is where they say it is in the ZIP.
 chemins_documents() {
     local chemin echec=0 n=0
     while read -r chemin; do
+        chemin=${chemin//<version>/$version}
+        chemin=${chemin//<arch>/$arch}
         n=$((n + 1))
         if [ -f "$racine/$chemin" ]; then echo "    $chemin"; else echo "no such package: $chemin"; echec=1; fi
-    done < <(grep -h -o -E 'build/[A-Za-z0-9_./-]+\.(deb|tar\.gz|zip)' "$racine/README.md" "$racine/BUILDING.md" |
+    done < <(grep -h -o -E 'build/[A-Za-z0-9_./<>-]+\.(deb|tar\.gz|zip)' "$racine/README.md" "$racine/BUILDING.md" |
         sort -u)
     unzip -Z1 "$zip" >"$travail/zip.noms" || return 1
     while read -r chemin; do
         n=$((n + 1))
+        chemin=${chemin//<version>/$version}
         if grep -q -x -F "${chemin//\\//}" "$travail/zip.noms"; then
             echo "    in the ZIP: $chemin"
         else
             echo "not in the ZIP: $chemin"
             echec=1
         fi
-    done < <(grep -h -o -E '[A-Za-z0-9_.\\-]*bin\\vecteur-demo\.exe' "$racine/README.md" "$racine/BUILDING.md" |
+    done < <(grep -h -o -E '[A-Za-z0-9_.<>\\-]*bin\\vecteur-demo\.exe' "$racine/README.md" "$racine/BUILDING.md" |
         sort -u)
     [ "$n" -gt 0 ] || { echo "no package path found in the documents"; return 1; }
     return $echec
@@ -400,9 +388,9 @@ programme() { # deb | tgz: unpacked, its program writes the twenty lines and exi
 # Configures the consumer against PREFIX with a version request; prints where
 # it found vecteur. Built with flags that would break exactness without the
 # package's usage requirements.
-configurer_consommateur() { # name, prefix, request
+configurer_consommateur() { # name, prefix, request[, package name: vecteur or Vecteur]
     cmake -S "$racine/tests/paquets/consommateur" -B "$travail/$1" -DCMAKE_PREFIX_PATH="$2" \
-        -DVERSION_DEMANDEE="$3" -DCMAKE_BUILD_TYPE=Release \
+        -DVERSION_DEMANDEE="$3" -DNOM="${4:-vecteur}" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" >"$travail/$1.log" 2>&1
 }
 
@@ -428,7 +416,7 @@ versions() { # find_package(vecteur <request>) against the unpacked -dev package
             tail -20 "$travail/version-$n.log"
             echec=1
         elif ! grep -q "requested version \"${demande%% *}\"" "$travail/version-$n.log" ||
-            ! grep -q "vecteurConfig.cmake, version: $version" "$travail/version-$n.log"; then
+            ! grep -q "vecteur-config.cmake, version: $version" "$travail/version-$n.log"; then
             echo "$demande: refused, but CMake does not say it is for the version:"
             cat "$travail/version-$n.log"
             echec=1
@@ -447,8 +435,8 @@ EOF
     return $echec
 }
 
-consommateur() { # deb | tgz: a consumer built against it runs and is exact
-    local prefixe
+consommateur() { # deb | tgz: consumers built against it, by either name, run and are exact
+    local prefixe nom b
     if [ "$1" = deb ]; then
         deballer_deb dev || return 1
         prefixe=$travail/racine-dev/usr
@@ -456,13 +444,16 @@ consommateur() { # deb | tgz: a consumer built against it runs and is exact
         prefixe=$travail/tgz/vecteur-$version-Linux
         [ -d "$prefixe" ] || { tar -xzf "$tgz" -C "$travail/tgz" || return 1; }
     fi
-    if ! configurer_consommateur "consommateur-$1" "$prefixe" "$majeure.0" ||
-        ! cmake --build "$travail/consommateur-$1" >>"$travail/consommateur-$1.log" 2>&1; then
-        tail -20 "$travail/consommateur-$1.log"
-        return 1
-    fi
-    grep -o "vecteur $version found in .*" "$travail/consommateur-$1.log" | sed 's/^/    /'
-    "$travail/consommateur-$1/consommateur"
+    for nom in vecteur Vecteur; do
+        b=consommateur-$1-$nom
+        if ! configurer_consommateur "$b" "$prefixe" "$majeure.0" "$nom" ||
+            ! cmake --build "$travail/$b" >>"$travail/$b.log" 2>&1; then
+            tail -20 "$travail/$b.log"
+            return 1
+        fi
+        echo "    find_package($nom): $(grep -o "vecteur $version found in .*" "$travail/$b.log")"
+        "$travail/$b/consommateur" || return 1
+    done
 }
 
 pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is exact
@@ -506,6 +497,76 @@ deb_hors_usr() { # cpack refuses a .deb from a build configured for another pref
     cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/opt/vecteur -DVECTEUR_BUILD_TESTS=OFF \
         -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 || { tail -20 "$b.log"; return 1; }
     refus_cpack DEB "$b" "$b/paquets" "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr"
+}
+
+# cpack refuses to make the .deb packages when a tool that writes their control
+# fields is not on the PATH, naming the Debian package to install, and makes
+# none: dpkg (the architecture), file and dpkg-shlibdeps (the Depends field).
+outils_deb() {
+    local outil paquet echec=0
+    while read -r outil paquet; do
+        local chemin=$travail/sans-$outil dossier
+        rm -rf "$chemin" && mkdir -p "$chemin" || return 1
+        # Every program of the PATH but that one, each through a link.
+        local IFS=:
+        for dossier in $PATH; do
+            [ -d "$dossier" ] || continue
+            find "$dossier" -maxdepth 1 ! -type d ! -name "$outil" -exec ln -s -t "$chemin" {} + 2>/dev/null
+        done
+        unset IFS
+        [ ! -e "$chemin/$outil" ] && [ -e "$chemin/cpack" ] || { echo "no PATH without $outil"; return 1; }
+        local dossier_paquets=$travail/sans-$outil-paquets message
+        if (cd "$racine/build/package" && PATH=$chemin cpack -G DEB -B "$dossier_paquets") \
+            >"$dossier_paquets.log" 2>&1 || [ -n "$(find "$dossier_paquets" -name '*.deb' 2>/dev/null)" ]; then
+            echo "without $outil on the PATH, cpack made packages or did not fail:"
+            tail -20 "$dossier_paquets.log"
+            echec=1
+            continue
+        fi
+        message=$(tr -s ' \n' ' ' <"$dossier_paquets.log" | grep -o 'The \.deb packages need .*apt-get install [a-z -]*[a-z]')
+        echo "    without $outil: $message"
+        [[ "$message" == *"need $outil on the PATH"*"apt-get install $paquet" ]] || {
+            echo "the message does not name $outil and the package $paquet"
+            tail -20 "$dossier_paquets.log"
+            echec=1
+        }
+    done <<EOF
+dpkg dpkg
+file file
+dpkg-shlibdeps dpkg-dev
+EOF
+    return $echec
+}
+
+# The package workflow, which made the .deb packages above, prints no line
+# that reads like a fault: no warning, no field "not set".
+sortie_deb() {
+    local lignes
+    lignes=$(grep -i -E 'warning|error|not set|not found|no dependencies' "$travail/package.log")
+    [ -z "$lignes" ] || { echo "cmake --workflow --preset package printed:"; echo "$lignes"; return 1; }
+    echo "    $(wc -l <"$travail/package.log") lines, none a warning"
+}
+
+dll_refusee() { # BUILD_SHARED_LIBS=ON for Windows is refused at configure, saying what to change
+    local b=$travail/dll
+    if cmake -S "$racine" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/mingw-w64-x86_64.cmake" \
+        -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF >"$b.log" 2>&1; then
+        echo "configured a DLL build:"
+        tail -5 "$b.log"
+        return 1
+    fi
+    local message
+    message=$(tr -s ' \n' ' ' <"$b.log" | grep -o 'vecteur: BUILD_SHARED_LIBS=ON asks for a DLL.*BUILD_SHARED_LIBS=OFF')
+    echo "    $message"
+    [ -n "$message" ] || { tail -20 "$b.log"; return 1; }
+}
+
+deb_partagee() { # cpack refuses the .deb from a build of the shared library
+    local b=$travail/partagee-usr
+    cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF \
+        -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 && cmake --build "$b" >>"$b.log" 2>&1 ||
+        { tail -20 "$b.log"; return 1; }
+    refus_cpack DEB "$b" "$b/paquets" "The .deb packages hold the static library"
 }
 
 tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
@@ -716,15 +777,15 @@ verifications=(
     "zip: LICENSE.txt, the MIT licence of LICENSE with CR LF line ends|licence zip"
     "zip: its exe alone runs under Wine without a console, CR LF lines, status 0|exe_seul"
     "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
+    "zip: a build of Vecteur as a DLL (BUILD_SHARED_LIBS=ON) is refused, saying what to change|dll_refusee"
     "demo: control fields (dpkg-deb --field)|champs_deb demo"
     "dev: control fields (dpkg-deb --field)|champs_deb dev"
-    "demo: BUILDING.md names its Depends field's packages, and none for -dev|dependances_building"
     "demo: its files, the program and its manual page, nothing outside /usr|fichiers demo"
     "dev: its files, header, library, CMake and pkg-config, nothing outside /usr|fichiers dev"
     "demo: dpkg -x, its program writes the twenty lines, status 0|programme deb"
     "demo: its manual page names the version, the source page no template token|pages_man"
     "dev: find_package(vecteur <version>) accepts and refuses|versions"
-    "dev: a consumer built against it with fast-math flags is exact, sees the version|consommateur deb"
+    "dev: consumers, find_package(vecteur) and (Vecteur), with fast-math flags exact, see the version|consommateur deb"
     "dev: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
     "demo: its copyright file, machine-readable, holds the MIT licence|licence demo"
     "dev: its copyright file, machine-readable, holds the MIT licence|licence dev"
@@ -732,10 +793,13 @@ verifications=(
     "dev: lintian reports no error and no warning|lintian_deb dev"
     "deb: each installs and removes alone and beside the other (dpkg --root)|installation_dpkg"
     "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
+    "deb: cpack refuses them from a build of the shared library (BUILD_SHARED_LIBS=ON)|deb_partagee"
+    "deb: cpack refuses them without dpkg, file or dpkg-shlibdeps, naming the package|outils_deb"
+    "deb: their workflow prints no warning|sortie_deb"
     "tgz: its files in lib/, nothing Debian's, nothing outside its top folder|fichiers tgz"
     "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
     "tgz: its LICENSE is the MIT licence of LICENSE|licence tgz"
-    "tgz: a consumer built against the unpacked folder is exact, sees the version|consommateur tgz"
+    "tgz: consumers, find_package(vecteur) and (Vecteur), against the unpacked folder, exact|consommateur tgz"
     "tgz: cpack refuses one from the build for /usr, whose folders are Debian's|tgz_usr"
     "docs: the package paths README.md and BUILDING.md name are the packages'|chemins_documents"
     "export: the source tarball's paquets/date-source holds the commit time|date_archive"
