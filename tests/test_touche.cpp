@@ -188,7 +188,7 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
         << "the whole demo text comes before the wait";
     EXPECT_FALSE(session.fin(300ms).has_value()) << "the demo ended without a key";
 #if defined(__linux__)
-    // Blocked in pselect(2) until the key can be read, and not waking up: a
+    // Blocked in ppoll(2) until the key can be read, and not waking up: a
     // polling loop would be caught either in another system call or by its
     // growing count of context switches. (A read is started only once the
     // key is there, see console_posix.cpp.)
@@ -207,9 +207,9 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     EXPECT_FALSE(avant.empty());
     const std::string appel = lire("syscall");
     const long numero = std::strtol(appel.c_str(), nullptr, 10);
-    std::vector<long> attentes = {SYS_pselect6};
-#if defined(SYS_pselect6_time64)
-    attentes.push_back(SYS_pselect6_time64);
+    std::vector<long> attentes = {SYS_ppoll};
+#if defined(SYS_ppoll_time64)
+    attentes.push_back(SYS_ppoll_time64);
 #endif
     EXPECT_NE(std::find(attentes.begin(), attentes.end(), numero), attentes.end())
         << "/proc/<pid>/syscall: " << appel;
