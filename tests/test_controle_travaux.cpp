@@ -59,21 +59,26 @@ enum class Action {
     LancerArrierePlan, // start in the background (`&`)
     Envoyer,           // send a signal to the job's process group
     PremierPlan,       // `fg`, then wait for the one-key mode
+    Reprendre,         // `fg` with the settings as they are, and wait for nothing
     ArrierePlan,       // `bg`
     Taper,             // type on the terminal (a key, a paste)
     Stty,              // the user changes the normal settings (stty erase)
     Attendre,          // wait for the job to stop or end
     // The job is a script that starts the demo in its own background and
     // then waits (`sh -c 'vecteur-demo & wait-for-something'`):
-    LancerScript,         // in the foreground, then wait for the one-key mode
-    LancerScriptBref,     // in the foreground; the script ends at once (`(vecteur-demo &)`)
-    LancerScriptOrphelin, // its parent gone from the start: an orphaned group
+    LancerScript,          // in the foreground, then wait for the one-key mode
+    LancerScriptSeulement, // in the foreground, and wait for nothing
+    LancerScriptBref,      // in the foreground; the script ends at once (`(vecteur-demo &)`)
+    LancerScriptOrphelin,  // its parent gone from the start: an orphaned group
     LancerScriptOrphelinArrierePlan, // the same, in the background
     FinScript,                       // the script ends (signal 0) or is killed by `signal`
     Invite,                          // the shell takes the terminal back and sets its own mode
-    PrendreTerminal,                 // the shell takes the terminal back, nothing more yet
-    AttendreDemo,                    // wait for the demo to end, wherever it is
-    ArretDemo,                       // wait for the demo to be stopped, wherever it is
+    // The same with a line editor that sets what the one-key mode sets, but
+    // keeps ISIG and IEXTEN: the two differ in their local modes alone.
+    InviteAvecIsig,
+    PrendreTerminal, // the shell takes the terminal back, nothing more yet
+    AttendreDemo,    // wait for the demo to end, wherever it is
+    ArretDemo,       // wait for the demo to be stopped, wherever it is
     // The same, when the demo and the shell may both be writing the settings
     // at that moment: only whether the demo ended.
     FinDemo,
@@ -204,6 +209,11 @@ public:
         editeur_.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
         editeur_.c_cc[VMIN] = 1;
         editeur_.c_cc[VTIME] = 0;
+        editeurAvecIsig_ = normaux_;
+        editeurAvecIsig_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        editeurAvecIsig_.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP | IGNCR | PARMRK);
+        editeurAvecIsig_.c_cc[VMIN] = 1;
+        editeurAvecIsig_.c_cc[VTIME] = 0;
     }
 
     void executer() {
@@ -243,6 +253,9 @@ private:
         }
         if (memesReglages(r, editeur_)) {
             return "line editor";
+        }
+        if (memesReglages(r, editeurAvecIsig_)) {
+            return "line editor with ISIG";
         }
         // One-key mode made from the normal settings: no line editing, no
         // echo, everything else as in the normal settings but the bits a
@@ -576,6 +589,10 @@ private:
             tcsetpgrp(terminal_, job_);
             kill(-job_, SIGCONT);
             return attendreModeTouche();
+        case Action::Reprendre:
+            tcsetpgrp(terminal_, job_);
+            kill(-job_, SIGCONT);
+            return {};
         case Action::ArrierePlan:
             commande();
             kill(-job_, SIGCONT);
@@ -593,6 +610,10 @@ private:
             commande();
             lancerScript(true, Script::Attend);
             return attendreModeTouche();
+        case Action::LancerScriptSeulement:
+            commande();
+            lancerScript(true, Script::Attend);
+            return {};
         case Action::LancerScriptBref:
             commande();
             lancerScript(true, Script::FinitAussitot);
@@ -610,6 +631,10 @@ private:
             return {};
         case Action::Invite:
             invite();
+            return {};
+        case Action::InviteAvecIsig:
+            tcsetpgrp(terminal_, getpgrp());
+            tcsetattr(terminal_, TCSANOW, &editeurAvecIsig_);
             return {};
         case Action::PrendreTerminal:
             tcsetpgrp(terminal_, getpgrp());
@@ -646,6 +671,7 @@ private:
     long octetsLusAvantFrappe_ = -1;
     termios normaux_{};
     termios editeur_{};
+    termios editeurAvecIsig_{};
 };
 
 // Runs the scenario's shell in a child process; returns its report lines. With
@@ -847,6 +873,26 @@ const std::vector<Scenario> kScenarios = {
      {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
       voir(A::ArretDemo, "demo stopped, one-key"), faire(A::Invite), finScript(0),
       voir(A::AttendreDemo, "demo ended, line editor"), voir(A::Reste, "left for the shell: 'a'")}},
+    // The same with a line editor whose mode differs from the one-key mode
+    // in its local modes alone: the shell's mode stays.
+    {"stopped in the background, the shell's mode close to the one-key mode when the script ends",
+     {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
+      voir(A::ArretDemo, "demo stopped, one-key"), faire(A::InviteAvecIsig), finScript(0),
+      voir(A::AttendreDemo, "demo ended, line editor with ISIG"),
+      voir(A::Reste, "left for the shell: 'a'")}},
+    // A command that a script starts in its background (`sh -c 'vecteur-demo
+    // & sleep 1'`, no job control) starts with SIGINT and SIGQUIT ignored.
+    // The script may end at any moment, and a shell records the settings a
+    // job leaves as its own: the demo returns at once and touches nothing.
+    Scenario{"started in the background of a script, SIGINT and SIGQUIT ignored",
+             {faire(A::LancerScriptSeulement), voir(A::AttendreDemo, "demo ended, normal"),
+              taper("a"), finScript(0), faire(A::Invite),
+              voir(A::Reste, "left for the shell: 'a'")}}
+        .ignorant({SIGINT, SIGQUIT}),
+    // Ignoring one of them is something else (a trap), and the demo waits.
+    Scenario{"started with SIGINT ignored, then a key",
+             {voir(A::Lancer, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .ignorant({SIGINT}),
     {"the script that started it ends at once, (vecteur-demo &)",
      {faire(A::LancerScriptBref), voir(A::AttendreDemo, "demo ended, normal"), faire(A::Invite),
       taper("a"), voir(A::Reste, "left for the shell: 'a'")}},
@@ -872,6 +918,14 @@ const std::vector<Scenario> kScenarios = {
     // The same as the script that started the wait ends: the write from the
     // background fails (EIO, the group has no shell), and the settings are
     // then put back with SIGTTOU held, since they are still the wait's.
+    // The same as the settings are put back after the key; continued in the
+    // foreground with the terminal as the shell left it, the wait writes them
+    // again.
+    Scenario{"the shell takes the terminal back as the key's settings go back, fg (injected)",
+             {voir(A::Lancer, "one-key"), taper("a"),
+              voir(A::Attendre, "stopped by SIGTTOU, one-key"), faire(A::Reprendre),
+              voir(A::Attendre, "exit 0, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_ECRITURE),
     Scenario{"the script ends while the shell takes the terminal back (injected)",
              {voir(A::LancerScript, "one-key"), finScript(0),
               voir(A::AttendreDemo, "demo ended, normal")}}

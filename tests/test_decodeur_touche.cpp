@@ -115,6 +115,8 @@ const std::vector<Cas> kCas = {
     {"byte 0xF5, beyond U+10FFFF", {"\xf5z"}, 0, "z"},
     {"byte 0xFF", {"\xffz"}, 0, "z"},
     {"a broken UTF-8 character ends at the byte that breaks it", {"\xe2zz"}, 0, "z"},
+    {"a lead byte breaks the character before it, and ends the key", {"\xe2\xc3\xa9z"}, 0, "\xa9z"},
+    {"Escape twice, then a letter in the same write: read with them", {"\x1b\x1bz"}, 0, ""},
     {"arrow up, byte by byte 30 ms apart", {"\x1b", "[", "A"}, 30, ""},
     {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A", "z"}, 400, "z"},
     {"arrow up, its end 600 ms late: left for the shell", {"\x1b[", "A"}, 600, "A"},

@@ -35,13 +35,24 @@ bool memesReglages(const termios &a, const termios &b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// How the demo is started: `ajustement` changes the terminal's settings
+// before it starts, as the user's own settings would be; `lanceur` is a
+// command that runs it (the demo's path is added as its last argument);
+// `enfant` prepares the process further, just before the program starts.
+struct Lancement {
+    void (*ajustement)(termios &) = nullptr;
+    std::vector<std::string> lanceur = {};
+    void (*enfant)() = nullptr;
+};
+
 // One run of the demo on a fresh pseudo-terminal, up to the point where it
 // waits for its key in one-key mode.
 class Session {
 public:
-    // `ajustement` changes the terminal's settings before the demo starts, as
-    // the user's own settings would be.
-    explicit Session(void (*ajustement)(termios &) = nullptr) {
+    explicit Session(void (*ajustement)(termios &) = nullptr) : Session(Lancement{ajustement}) {}
+
+    explicit Session(const Lancement &lancement) {
+        const auto ajustement = lancement.ajustement;
         maitre_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (maitre_ < 0 || grantpt(maitre_) != 0 || unlockpt(maitre_) != 0) {
             return;
@@ -61,7 +72,11 @@ public:
         if (pipe(sortie) != 0) {
             return;
         }
-        pid_ = processus::demarrer(VECTEUR_DEMO, {}, [&] {
+        std::vector<std::string> arguments = lancement.lanceur;
+        arguments.emplace_back(VECTEUR_DEMO);
+        const std::string programme = arguments.front();
+        arguments.erase(arguments.begin());
+        pid_ = processus::demarrer(programme, arguments, [&] {
             // The first terminal a session leader opens becomes its controlling one.
             const int terminal = open(chemin.c_str(), O_RDWR);
             ioctl(terminal, TIOCSCTTY, 0);
@@ -81,6 +96,9 @@ public:
             // signal at its default action, as from an interactive shell.
             for (int s = 1; s < NSIG; ++s) {
                 static_cast<void>(std::signal(s, SIG_DFL));
+            }
+            if (lancement.enfant != nullptr) {
+                lancement.enfant();
             }
         });
         close(sortie[1]);
@@ -319,7 +337,8 @@ TEST(AttenteTouche, ToutesLesTouches) {
 // During the wait the terminal holds exactly the one-key mode made from the
 // user's settings: no line editing (ICANON), no echo (ECHO), Ctrl-C, Ctrl-Z
 // and Ctrl-\ as keys (ISIG), Ctrl-V and Ctrl-O as keys (IEXTEN), Ctrl-S and
-// Ctrl-Q as keys (IXON), all eight bits (ISTRIP), and a read that returns at
+// Ctrl-Q as keys (IXON), every byte as typed (ISTRIP, IGNCR, PARMRK), and a
+// read that returns at
 // the first byte without a timer (VMIN 1, VTIME 0); everything else as the
 // user had it. A key ends the wait whatever these are, hence this check.
 TEST(AttenteTouche, ReglagesPendantLAttente) {
@@ -334,6 +353,7 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
              t.c_iflag |= ISTRIP | IXOFF;
              t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
          }},
+        {"IGNCR and PARMRK set", [](termios &t) { t.c_iflag |= IGNCR | PARMRK; }},
         {"a read timer (VMIN 0, VTIME 5)",
          [](termios &t) {
              t.c_cc[VMIN] = 0;
@@ -349,7 +369,7 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
         }
         termios attendus = session.reglagesAvant();
         attendus.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+        attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP | IGNCR | PARMRK);
         attendus.c_cc[VMIN] = 1;
         attendus.c_cc[VTIME] = 0;
         const termios vus = session.reglagesActuels();
@@ -444,6 +464,116 @@ TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
                 << "wait status " << *statut;
         }
         EXPECT_TRUE(session.reglagesRestaures());
+    }
+}
+
+// The user's own settings never hide a key: Enter where the terminal drops
+// carriage returns (IGNCR), byte 0xFF where it doubles it (PARMRK).
+TEST(AttenteTouche, ReglagesDeLUtilisateur) {
+    struct Cas {
+        const char *nom;
+        void (*ajustement)(termios &);
+        std::string touche;
+    };
+    const Cas cas[] = {
+        {"Enter with IGNCR set", [](termios &t) { t.c_iflag |= IGNCR; }, "\r"},
+        {"byte 0xFF with PARMRK set", [](termios &t) { t.c_iflag |= PARMRK; }, "\xff"},
+        {"byte 0xFF with PARMRK and INPCK set", [](termios &t) { t.c_iflag |= PARMRK | INPCK; },
+         "\xff"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Session session(c.ajustement);
+        if (!session.enAttente()) {
+            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            continue;
+        }
+        session.taper(c.touche + "z");
+        const auto statut = session.fin(5s);
+        if (!statut) {
+            ADD_FAILURE() << "the key did not end the wait";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+        EXPECT_TRUE(session.reglagesRestaures());
+        EXPECT_EQ(visible(session.resteEnEntree()), "z") << "bytes left for the shell";
+    }
+}
+
+// Descriptors 0 to 1,100 taken when the demo starts: the terminal it opens has
+// a number past select(2)'s FD_SETSIZE, and the wait is the same.
+TEST(AttenteTouche, TerminalAuDelaDe1024Descripteurs) {
+    constexpr int kOccupes = 1100;
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    if (limite.rlim_max != RLIM_INFINITY && limite.rlim_max < kOccupes + 16) {
+        GTEST_SKIP() << "the hard limit on open files is " << limite.rlim_max;
+    }
+    Lancement lancement;
+    lancement.enfant = [] {
+        rlimit plus{kOccupes + 16, kOccupes + 16};
+        rlimit actuelle{};
+        getrlimit(RLIMIT_NOFILE, &actuelle);
+        plus.rlim_max = actuelle.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &plus);
+        for (int fd = 3; fd <= kOccupes; ++fd) {
+            dup2(0, fd);
+        }
+    };
+    Session session(lancement);
+    ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+    session.taper("az");
+    const auto statut = session.fin(5s);
+    ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+    EXPECT_TRUE(session.reglagesRestaures());
+    EXPECT_EQ(session.resteEnEntree(), "z");
+}
+
+// In a PID namespace, as sandboxes run programs on the user's terminal, the
+// ids of the groups and of the session outside it read 0; the wait is the
+// same there: it enters its mode, takes one key and leaves the rest.
+TEST(AttenteTouche, DansUnEspaceDeProcessus) {
+    const std::string unshare = "/usr/bin/unshare";
+    const auto essai = processus::demarrer(unshare, {"-U", "-r", "-p", "-f", "true"}, [] {
+        const int nul = open("/dev/null", O_RDWR);
+        dup2(nul, 1);
+        dup2(nul, 2);
+    });
+    const auto fin = processus::attendreFin(essai, 10s);
+    if (access(unshare.c_str(), X_OK) != 0 || !fin || !WIFEXITED(*fin) || WEXITSTATUS(*fin) != 0) {
+        if (!fin) {
+            processus::tuer(essai);
+        }
+        GTEST_SKIP() << "no unprivileged user and PID namespaces here (unshare -U -r -p -f)";
+    }
+    struct Cas {
+        const char *nom;
+        std::vector<std::string> lanceur;
+    };
+    const Cas cas[] = {
+        {"unshare -U -r -p -f", {unshare, "-U", "-r", "-p", "-f"}},
+        {"unshare with --mount-proc", {unshare, "-U", "-r", "-p", "-f", "--mount-proc"}},
+        {"through sh -c", {unshare, "-U", "-r", "-p", "-f", "/bin/sh", "-c", "\"$0\"; exit $?"}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lancement lancement;
+        lancement.lanceur = c.lanceur;
+        Session session(lancement);
+        if (!session.enAttente()) {
+            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            continue;
+        }
+        session.taper("\xc3\xa9z");
+        const auto statut = session.fin(5s);
+        if (!statut) {
+            ADD_FAILURE() << "the key did not end the wait";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+        EXPECT_TRUE(session.reglagesRestaures());
+        EXPECT_EQ(visible(session.resteEnEntree()), "z");
     }
 }
 
