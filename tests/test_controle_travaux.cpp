@@ -9,13 +9,13 @@
 #include "nom_de_cas.h"
 #include "octets_visibles.h"
 #include "processus.h"
+#include "pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,7 +25,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -167,11 +166,6 @@ struct Scenario {
     }
 };
 
-bool memesReglages(const termios &a, const termios &b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 std::string nomSignal(int signal) {
     const std::pair<int, const char *> noms[] = {
         {SIGTSTP, "SIGTSTP"}, {SIGSTOP, "SIGSTOP"}, {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
@@ -300,11 +294,7 @@ private:
     // In a child process: becomes the demo, with the signals and descriptors
     // an interactive shell gives a job, every descriptor but 0 to 2 closed.
     [[noreturn]] void executerDemo() const {
-        struct sigaction parDefaut {};
-        parDefaut.sa_handler = SIG_DFL;
-        for (int s = 1; s < NSIG; ++s) {
-            sigaction(s, &parDefaut, nullptr);
-        }
+        processus::commeUnJob();
         for (int s : scenario_.ignores) {
             static_cast<void>(std::signal(s, SIG_IGN));
         }
@@ -321,8 +311,6 @@ private:
         for (int fd = 3; fd < 256; ++fd) {
             close(fd);
         }
-        const rlimit sansCore{0, 0};
-        setrlimit(RLIMIT_CORE, &sansCore);
         const char *programme = scenario_.programme != nullptr ? scenario_.programme : VECTEUR_DEMO;
         execl(programme, programme, static_cast<char *>(nullptr));
         _exit(127);
@@ -404,21 +392,8 @@ private:
         }
     }
 
-    // The fields of the demo's /proc/<pid>/status, by name ("State", "SigPnd").
     std::map<std::string, std::string> statutDemo() const {
-        std::istringstream etat(
-            processus::contenuFichier("/proc/" + std::to_string(demo_) + "/status"));
-        std::map<std::string, std::string> champs;
-        std::string ligne;
-        while (std::getline(etat, ligne)) {
-            const auto deuxPoints = ligne.find(':');
-            if (deuxPoints != std::string::npos) {
-                const auto valeur = ligne.find_first_not_of(" \t", deuxPoints + 1);
-                champs[ligne.substr(0, deuxPoints)] =
-                    valeur == std::string::npos ? std::string() : ligne.substr(valeur);
-            }
-        }
-        return champs;
+        return processus::statut(demo_);
     }
 
     // The demo sleeps in the kernel with no signal waiting for it: it has
@@ -441,16 +416,8 @@ private:
         return statutDemo()["State"].find("(stopped)") != std::string::npos;
     }
 
-    // Polls `etat` every millisecond until it holds, for at most kDelai.
     template <typename Etat> static bool sousDelai(Etat etat) {
-        const auto limite = Horloge::now() + kDelai;
-        while (!etat()) {
-            if (Horloge::now() >= limite) {
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return processus::sousDelai(etat, kDelai);
     }
 
     // The bytes the demo has read so far (rchar: from any file, the terminal
@@ -525,12 +492,8 @@ private:
 
     // Polls the settings until the job has put the terminal in its one-key mode.
     std::string attendreModeTouche() const {
-        const auto limite = Horloge::now() + kDelai;
-        std::string vu = reglages();
-        while (vu != "one-key" && Horloge::now() < limite) {
-            std::this_thread::sleep_for(2ms);
-            vu = reglages();
-        }
+        std::string vu;
+        sousDelai([&] { return (vu = reglages()) == "one-key"; });
         return vu;
     }
 
@@ -678,12 +641,13 @@ private:
 // a subreaper, the shell runs under a process that adopts the orphans and
 // tells the shell how each one ended.
 std::vector<std::string> jouer(const Scenario &scenario) {
-    const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
-    if (maitre < 0 || grantpt(maitre) != 0 || unlockpt(maitre) != 0) {
+    const auto terminal = ouvrirPseudoTerminal();
+    if (!terminal) {
         ADD_FAILURE() << "no pseudo-terminal";
         return {};
     }
-    const std::string esclave = ptsname(maitre);
+    const int maitre = terminal->maitre;
+    const std::string esclave = terminal->esclave;
     int tube[2];
     int recueil[2] = {-1, -1};
     if (pipe(tube) != 0 || (scenario.recueilli && pipe(recueil) != 0)) {

@@ -3,6 +3,8 @@
 // standard output a pipe, so the wait can only be satisfied from the terminal.
 #include "octets_visibles.h"
 #include "processus.h"
+#include "pseudo_terminal.h"
+#include "touches.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,11 +32,6 @@ using namespace std::chrono_literals;
 
 const std::string kDerniereLigne = "v5 different de v3\n";
 
-bool memesReglages(const termios &a, const termios &b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // How the demo is started: `ajustement` changes the terminal's settings
 // before it starts, as the user's own settings would be; `lanceur` is a
 // command that runs it (the demo's path is added as its last argument);
@@ -53,11 +50,12 @@ public:
 
     explicit Session(const Lancement &lancement) {
         const auto ajustement = lancement.ajustement;
-        maitre_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (maitre_ < 0 || grantpt(maitre_) != 0 || unlockpt(maitre_) != 0) {
+        const auto terminal = ouvrirPseudoTerminal();
+        if (!terminal) {
             return;
         }
-        const std::string chemin = ptsname(maitre_);
+        maitre_ = terminal->maitre;
+        const std::string chemin = terminal->esclave;
         esclave_ = open(chemin.c_str(), O_RDWR | O_NOCTTY);
         if (esclave_ < 0 || tcgetattr(esclave_, &avant_) != 0) {
             return;
@@ -90,13 +88,9 @@ public:
             close(sortie[1]);
             close(maitre_);
             close(esclave_);
-            const rlimit sansCore{0, 0};
-            setrlimit(RLIMIT_CORE, &sansCore);
-            // Whatever the tests were started with, the demo starts with every
-            // signal at its default action, as from an interactive shell.
-            for (int s = 1; s < NSIG; ++s) {
-                static_cast<void>(std::signal(s, SIG_DFL));
-            }
+            // Whatever the tests were started with, the demo starts as from an
+            // interactive shell.
+            processus::commeUnJob();
             if (lancement.enfant != nullptr) {
                 lancement.enfant();
             }
@@ -104,15 +98,12 @@ public:
         close(sortie[1]);
         sortie_ = sortie[0];
         texte_ = processus::lire(sortie_, kDerniereLigne, 10s);
-        const auto limite = std::chrono::steady_clock::now() + 10s;
-        termios maintenant{};
-        while (std::chrono::steady_clock::now() < limite) {
-            if (tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0) {
-                enAttente_ = true;
-                break;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
+        enAttente_ = processus::sousDelai(
+            [this] {
+                termios maintenant{};
+                return tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0;
+            },
+            10s);
     }
 
     ~Session() {
@@ -210,20 +201,15 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     // polling loop would be caught either in another system call or by its
     // growing count of context switches. (A read is started only once the
     // key is there, see console_posix.cpp.)
-    const auto lire = [&](const std::string &nom) {
-        return processus::contenuFichier("/proc/" + std::to_string(session.pid()) + "/" + nom);
-    };
     const auto commutations = [&] {
-        const std::string etat = lire("status");
-        const auto pos = etat.find("voluntary_ctxt_switches:");
-        return pos == std::string::npos ? std::string()
-                                        : etat.substr(pos, etat.find('\n', pos) - pos);
+        return processus::statut(session.pid())["voluntary_ctxt_switches"];
     };
     const std::string avant = commutations();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(commutations(), avant);
     EXPECT_FALSE(avant.empty());
-    const std::string appel = lire("syscall");
+    const std::string appel =
+        processus::contenuFichier("/proc/" + std::to_string(session.pid()) + "/syscall");
     const long numero = std::strtol(appel.c_str(), nullptr, 10);
     std::vector<long> attentes = {SYS_ppoll};
 #if defined(SYS_ppoll_time64)
@@ -251,55 +237,18 @@ TEST(AttenteTouche, ToutesLesTouches) {
         const char *nom;
         std::vector<std::string> morceaux; // typed `ecart` apart
         std::string suivante;              // typed with the last piece; left for the shell
-        std::chrono::milliseconds ecart = 30ms;
+        std::chrono::milliseconds ecart;
     };
-    const std::vector<Cas> touches = {
-        {"letter", {"q"}, ""},
-        {"Enter", {"\r"}, ""},
-        {"Ctrl-C", {"\x03"}, ""},
-        {"Ctrl-D", {"\x04"}, ""},
-        {"Ctrl-Z", {"\x1a"}, ""},
-        {"Ctrl-S", {"\x13"}, ""},
-        {"Ctrl-backslash", {"\x1c"}, ""},
-        {"Escape", {"\x1b"}, ""},
-        {"arrow up", {"\x1b[A"}, ""},
-        {"arrow down, then a letter", {"\x1b[B"}, "z"},
-        {"arrow up, application mode", {"\x1bOA"}, ""},
-        {"F1", {"\x1bOP"}, ""},
-        {"Shift-F1 as SS3 with a modifier", {"\x1bO2P"}, "z"},
-        {"F5", {"\x1b[15~"}, ""},
-        {"Shift-F6", {"\x1b[17;2~"}, ""},
-        {"Ctrl-arrow right", {"\x1b[1;5C"}, ""},
-        {"F1 on the Linux console", {"\x1b[[A"}, ""},
-        {"rxvt Shift-Insert, then a letter", {"\x1b[2$"}, "z"},
-        {"rxvt Ctrl-Shift-F1, then a letter", {"\x1b[11@"}, "z"},
-        {"Alt-x", {"\x1bx"}, ""},
-        {"Alt-arrow up as Escape and the arrow", {"\x1b\x1b[A"}, "z"},
-        {"Alt-e acute as Escape and the letter", {"\x1b\xc3\xa9"}, "z"},
-        {"e acute in UTF-8", {"\xc3\xa9"}, "z"},
-        {"euro sign in UTF-8", {"\xe2\x82\xac"}, ""},
-        {"emoji in UTF-8", {"\xf0\x9f\x98\x80"}, "z"},
-        {"Latin-1 copyright sign, then a letter", {"\xa9"}, "z"},
-        {"byte 0xFF, then a letter", {"\xff"}, "z"},
-        {"arrow up, byte by byte", {"\x1b", "[", "A"}, ""},
-        {"F5, in two pieces", {"\x1b[1", "5~"}, "z"},
-        {"SS3 F1, byte by byte", {"\x1b", "O", "P"}, ""},
-        {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
-        {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
-        {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
-        // One key press, several code points: the first is the key.
-        {"heart and variation selector", {"\xe2\x9d\xa4"}, "\xef\xb8\x8fz"},
-        {"flag", {"\xf0\x9f\x87\xab"}, "\xf0\x9f\x87\xb7z"},
-        {"e and a combining acute", {"e"}, "\xcc\x81z"},
-        // A paste: the first character is the key.
-        {"a paste of abc", {"a"}, "bc"},
-        {"a paste of accented letters and an emoji", {"\xc3\xa9"}, "\xe2\x82\xac\xf0\x9f\x98\x80z"},
-        {"a paste of a command line", {"x"}, "echo pasted\n"},
-        // A slow remote session: each byte within the half second belongs to
-        // the key, the letter after it does not. (The decoder's own test has
-        // the half second to the millisecond.)
-        {"arrow up, byte by byte 250 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 250ms},
-    };
+    std::vector<Cas> touches;
+    for (const auto &forme : formesDeTouche()) {
+        touches.push_back(
+            {forme.nom, forme.morceaux, forme.suivante, std::chrono::milliseconds(kEcartMs)});
+    }
+    // A slow remote session: each byte within the half second belongs to the
+    // key, the letter after it does not. (The decoder's own test has the half
+    // second to the millisecond.)
+    touches.push_back(
+        {"arrow up, byte by byte 250 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 250ms});
     struct Depart {
         const char *nom;
         void (*ajustement)(termios &);
