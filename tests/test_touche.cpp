@@ -479,36 +479,51 @@ TEST(AttenteTouche, TerminalAuDelaDe1024Descripteurs) {
     EXPECT_EQ(session.resteEnEntree(), "z");
 }
 
-// In a PID namespace, as sandboxes run programs on the user's terminal, the
-// ids of the groups and of the session outside it read 0; the wait is the
-// same there: it enters its mode, takes one key and leaves the rest.
-TEST(AttenteTouche, DansUnEspaceDeProcessus) {
-    const std::string unshare = "/usr/bin/unshare";
-    const auto essai = processus::demarrer(unshare, {"-U", "-r", "-p", "-f", "true"}, [] {
+const std::string kUnshare = "/usr/bin/unshare";
+const std::vector<std::string> kEspace = {kUnshare, "-U", "-r", "-p", "-f"};
+
+// Whether this system lets an unprivileged process make a user and a PID
+// namespace (some forbid it), for the tests below.
+bool espacesPermis() {
+    if (access(kUnshare.c_str(), X_OK) != 0) {
+        return false;
+    }
+    const auto essai = processus::demarrer(kUnshare, {"-U", "-r", "-p", "-f", "true"}, [] {
         const int nul = open("/dev/null", O_RDWR);
         dup2(nul, 1);
         dup2(nul, 2);
     });
     const auto fin = processus::attendreFin(essai, 10s);
-    if (access(unshare.c_str(), X_OK) != 0 || !fin || !WIFEXITED(*fin) || WEXITSTATUS(*fin) != 0) {
-        if (!fin) {
-            processus::tuer(essai);
-        }
-        GTEST_SKIP() << "no unprivileged user and PID namespaces here (unshare -U -r -p -f)";
+    if (!fin) {
+        processus::tuer(essai);
+    }
+    return fin && WIFEXITED(*fin) && WEXITSTATUS(*fin) == 0;
+}
+
+constexpr const char *kSansEspace =
+    "no unprivileged user and PID namespaces here (unshare -U -r -p -f)";
+
+// In a PID namespace, as sandboxes run programs on the user's terminal, the
+// ids of the groups and of the session outside it read 0; the wait is the
+// same there: it enters its mode, takes one key and leaves the rest.
+TEST(AttenteTouche, DansUnEspaceDeProcessus) {
+    if (!espacesPermis()) {
+        GTEST_SKIP() << kSansEspace;
     }
     struct Cas {
         const char *nom;
         std::vector<std::string> lanceur;
     };
     const Cas cas[] = {
-        {"unshare -U -r -p -f", {unshare, "-U", "-r", "-p", "-f"}},
-        {"unshare with --mount-proc", {unshare, "-U", "-r", "-p", "-f", "--mount-proc"}},
-        {"through sh -c", {unshare, "-U", "-r", "-p", "-f", "/bin/sh", "-c", "\"$0\"; exit $?"}},
+        {"unshare -U -r -p -f", {}},
+        {"unshare with --mount-proc", {"--mount-proc"}},
+        {"through sh -c", {"/bin/sh", "-c", "\"$0\"; exit $?"}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         Lancement lancement;
-        lancement.lanceur = c.lanceur;
+        lancement.lanceur = kEspace;
+        lancement.lanceur.insert(lancement.lanceur.end(), c.lanceur.begin(), c.lanceur.end());
         Session session(lancement);
         if (!session.enAttente()) {
             ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
@@ -524,6 +539,31 @@ TEST(AttenteTouche, DansUnEspaceDeProcessus) {
         EXPECT_TRUE(session.reglagesRestaures());
         EXPECT_EQ(visible(session.resteEnEntree()), "z");
     }
+}
+
+// The first process of a PID namespace survives the default action of its
+// own signals: an ending signal still ends the wait, the settings put back,
+// with the status a shell reports for that signal.
+TEST(AttenteTouche, SignalDansUnEspaceDeProcessus) {
+    if (!espacesPermis()) {
+        GTEST_SKIP() << kSansEspace;
+    }
+    Lancement lancement;
+    lancement.lanceur = kEspace;
+    Session session(lancement);
+    ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+    const std::string pid = std::to_string(session.pid());
+    const pid_t demo = static_cast<pid_t>(std::strtol(
+        processus::contenuFichier("/proc/" + pid + "/task/" + pid + "/children").c_str(), nullptr,
+        10));
+    ASSERT_GT(demo, 0) << "the demo, unshare's child";
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    const auto statut = session.fin(5s);
+    ASSERT_TRUE(statut.has_value()) << "SIGTERM did not end the wait";
+    EXPECT_TRUE((WIFEXITED(*statut) && WEXITSTATUS(*statut) == 128 + SIGTERM) ||
+                (WIFSIGNALED(*statut) && WTERMSIG(*statut) == SIGTERM))
+        << "wait status " << *statut;
+    EXPECT_TRUE(session.reglagesRestaures());
 }
 
 } // namespace
