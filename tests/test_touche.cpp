@@ -545,6 +545,10 @@ TEST(AttenteTouche, DansUnEspaceDeProcessus) {
 // own signals: an ending signal still ends the wait, the settings put back,
 // with the status a shell reports for that signal.
 TEST(AttenteTouche, SignalDansUnEspaceDeProcessus) {
+#if defined(VECTEUR_SOUS_QEMU)
+    GTEST_SKIP() << "qemu-user, as the first process of a PID namespace, takes the default "
+                    "action of a signal by sending it to itself, and waits for it forever";
+#endif
     if (!espacesPermis()) {
         GTEST_SKIP() << kSansEspace;
     }
