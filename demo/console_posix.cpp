@@ -4,11 +4,11 @@
 // writes the settings only while its group is the foreground job (but see
 // restaurer), and in the background stops (SIGTTIN) as terminal programs do.
 //
-// The one-key mode is held only while the process that started the wait waits
-// for it: a shell records the settings a job leaves when the job ends, and no
-// program can give them back before an end it cannot see coming. So a command
-// that a script starts in its background does not wait (see attendreTouche),
-// and the wait gives the settings back as soon as its launcher has gone.
+// A shell records the settings a job leaves when the job ends, and no program
+// can give them back before an end it cannot see coming. So the one-key mode is
+// not taken where the launcher is known not to wait for the program (a script's
+// background command, see attendreTouche), and it is given back as soon as the
+// launcher has gone.
 //
 // All the state the signal handlers use is here: the wait holds the signals
 // while it changes that state, and lets them through only while it sleeps or
@@ -104,8 +104,9 @@ ssize_t lireRien(const sigset_t &masque) {
 
 // Whether this process's group is the terminal's foreground job, without
 // stopping. In a PID namespace, whose processes see the ids of groups outside
-// it as 0, the kernel is asked instead (qemu-user, which cannot hold SIGTTIN
-// in the kernel, runs no namespace here).
+// it as 0, the kernel is asked instead. (Not everywhere: qemu-user holds
+// signals for the program it runs but not in the kernel, which would then stop
+// the process from the background.)
 bool auPremierPlan() {
     const pid_t groupe = tcgetpgrp(attente.terminal);
     const pid_t nous = getpgrp();
