@@ -35,11 +35,14 @@ const std::string kDerniereLigne = "v5 different de v3\n";
 // How the demo is started: `ajustement` changes the terminal's settings
 // before it starts, as the user's own settings would be; `lanceur` is a
 // command that runs it (the demo's path is added as its last argument);
-// `enfant` prepares the process further, just before the program starts.
+// `enfant` prepares the process further, just before the program starts;
+// `tapeAvant` is typed before it starts (the wait may then be over before the
+// session can see its mode, and the session does not look for it).
 struct Lancement {
     void (*ajustement)(termios &) = nullptr;
     std::vector<std::string> lanceur = {};
     void (*enfant)() = nullptr;
+    std::string tapeAvant = {};
 };
 
 // One run of the demo on a fresh pseudo-terminal, up to the point where it
@@ -65,6 +68,10 @@ public:
             if (tcsetattr(esclave_, TCSANOW, &avant_) != 0 || tcgetattr(esclave_, &avant_) != 0) {
                 return;
             }
+        }
+        if (write(maitre_, lancement.tapeAvant.data(), lancement.tapeAvant.size()) !=
+            static_cast<ssize_t>(lancement.tapeAvant.size())) {
+            return;
         }
         int sortie[2];
         if (pipe(sortie) != 0) {
@@ -98,12 +105,14 @@ public:
         close(sortie[1]);
         sortie_ = sortie[0];
         texte_ = processus::lire(sortie_, kDerniereLigne, 10s);
-        enAttente_ = processus::sousDelai(
-            [this] {
-                termios maintenant{};
-                return tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0;
-            },
-            10s);
+        enAttente_ =
+            lancement.tapeAvant.empty() && processus::sousDelai(
+                                               [this] {
+                                                   termios maintenant{};
+                                                   return tcgetattr(esclave_, &maintenant) == 0 &&
+                                                          (maintenant.c_lflag & ICANON) == 0;
+                                               },
+                                               10s);
     }
 
     ~Session() {
@@ -513,23 +522,31 @@ TEST(AttenteTouche, DansUnEspaceDeProcessus) {
     struct Cas {
         const char *nom;
         std::vector<std::string> lanceur;
+        std::string tapeAvant = {}; // else the key and a letter, once the wait is seen
+        std::string reste = "z";
     };
     const Cas cas[] = {
         {"unshare -U -r -p -f", {}},
         {"unshare with --mount-proc", {"--mount-proc"}},
         {"through sh -c", {"/bin/sh", "-c", "\"$0\"; exit $?"}},
+        // A line typed ahead, Enter turned into a line feed by the user's
+        // settings: its first character is the key.
+        {"e acute and Enter typed ahead", {}, "\xc3\xa9\r", "\n"},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         Lancement lancement;
         lancement.lanceur = kEspace;
         lancement.lanceur.insert(lancement.lanceur.end(), c.lanceur.begin(), c.lanceur.end());
+        lancement.tapeAvant = c.tapeAvant;
         Session session(lancement);
-        if (!session.enAttente()) {
-            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
-            continue;
+        if (c.tapeAvant.empty()) {
+            if (!session.enAttente()) {
+                ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+                continue;
+            }
+            session.taper("\xc3\xa9z");
         }
-        session.taper("\xc3\xa9z");
         const auto statut = session.fin(5s);
         if (!statut) {
             ADD_FAILURE() << "the key did not end the wait";
@@ -537,7 +554,7 @@ TEST(AttenteTouche, DansUnEspaceDeProcessus) {
         }
         EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
         EXPECT_TRUE(session.reglagesRestaures());
-        EXPECT_EQ(visible(session.resteEnEntree()), "z");
+        EXPECT_EQ(visible(session.resteEnEntree()), visible(c.reste));
     }
 }
 
