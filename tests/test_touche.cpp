@@ -105,14 +105,11 @@ public:
         close(sortie[1]);
         sortie_ = sortie[0];
         texte_ = processus::lire(sortie_, kDerniereLigne, 10s);
-        enAttente_ =
-            lancement.tapeAvant.empty() && processus::sousDelai(
-                                               [this] {
-                                                   termios maintenant{};
-                                                   return tcgetattr(esclave_, &maintenant) == 0 &&
-                                                          (maintenant.c_lflag & ICANON) == 0;
-                                               },
-                                               10s);
+        const auto enModeTouche = [this] {
+            termios maintenant{};
+            return tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0;
+        };
+        enAttente_ = lancement.tapeAvant.empty() && processus::sousDelai(enModeTouche, 10s);
     }
 
     ~Session() {
