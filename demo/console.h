@@ -11,7 +11,8 @@ void preparerSortie();
 
 // Waits for one key press on the console, without echo and without Enter, and
 // returns once it is read; which key it was does not matter. Returns at once
-// when the process has no console to read from.
+// when the process has no console to read from, or, on POSIX, when a script
+// started it in its background: the script may end before the key.
 void attendreTouche();
 
 #endif

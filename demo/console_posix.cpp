@@ -3,18 +3,25 @@
 // ends the wait, a key or a signal, puts the user's settings back. The wait
 // writes the settings only while its group is the foreground job (but see
 // restaurer), and in the background stops (SIGTTIN) as terminal programs do.
-// This file holds all the state the signal handlers use: the wait holds the
-// signals while it changes that state, and lets them through only while it
+//
+// A shell records the settings a job leaves when the job ends, and no program
+// can give them back before an end it cannot see coming. So the one-key mode is
+// not taken where the launcher is known not to wait for the program (a script's
+// background command, see attendreTouche), and it is given back as soon as the
+// launcher has gone.
+//
+// All the state the signal handlers use is here: the wait holds the signals
+// while it changes that state, and lets them through only while it sleeps or
 // talks to the terminal.
 #include "console.h"
 #include "decodeur_touche.h"
 
 #include <fcntl.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #if defined(__linux__)
-#include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 
 #include <cerrno>
@@ -30,62 +37,109 @@ void preparerSortie() {
 
 namespace {
 
-// The controlling terminal during the wait, opened non-blocking (the
-// program's own open file: no other process sees the flag).
-int terminal = -1;
+constexpr pid_t kSansLanceur = -1;
 
-// Set from just before the wait writes its one-key mode until the user's
-// settings, `reglagesUtilisateur`, are back; `reglagesEcrits` is the mode as the
-// terminal holds it. Once cleared, the next entry reads the user's settings
-// afresh: they may change while the job is stopped.
-volatile std::sig_atomic_t modeEnVigueur = 0;
-termios reglagesUtilisateur;
-termios reglagesEcrits;
+// The wait: the terminal, the user's settings and the launcher.
+struct Attente {
+    // The controlling terminal, opened non-blocking (the program's own open
+    // file: no other process sees the flag).
+    int terminal = -1;
+    // Set from just before the wait writes its one-key mode until the user's
+    // settings, `utilisateur`, are back; `ecrits` is the mode as the terminal
+    // holds it. Once cleared, the next entry reads the user's settings afresh:
+    // they may change while the job is stopped.
+    volatile std::sig_atomic_t modeEnVigueur = 0;
+    termios utilisateur{};
+    termios ecrits{};
+    // The launcher: this process's parent when the wait began, if its job is
+    // one its session follows; kSansLanceur otherwise. Once it has gone, this
+    // process belongs to one outside the session (init, a subreaper), its
+    // group is no job a shell waits for, and the shell takes the terminal and
+    // the next keys back. `departLanceur` becomes readable when it ends (a
+    // pidfd, on Linux), -1 where the system cannot tell.
+    volatile std::sig_atomic_t lanceur = kSansLanceur;
+    int departLanceur = -1;
+    // Every signal held but the faults, which the kernel delivers at once and,
+    // if blocked, without the handler; and the caller's mask less SIGTTIN and
+    // SIGTTOU, so that the kernel stops a read or a write of the settings from
+    // the background rather than failing it or letting it through.
+    sigset_t tenus{};
+    sigset_t ouverts{};
+};
 
-// The launcher: this process's parent when the wait began, if its job was one
-// its session follows; kSansLanceur otherwise. Once it has gone, this process
-// belongs to one outside the session (init, a subreaper), its group is no job
-// a shell waits for, and the shell takes the terminal and the next keys back.
-constexpr int kSansLanceur = -1;
-volatile std::sig_atomic_t lanceur = kSansLanceur;
+Attente attente;
 
-// What the system sends when the launcher ends (Linux, PR_SET_PDEATHSIG). A
-// change of the window's size sends it too, which the wait ignores.
-constexpr int kSignalDepartLanceur = SIGWINCH;
+// The actions the wait replaced, as they were, to put them back.
+struct Remplacement {
+    struct sigaction ancienne {};
+    bool fait = false;
+};
 
-// Every signal held but the faults, which the kernel delivers at once and, if
-// blocked, without the handler. The caller's mask less SIGTTIN and SIGTTOU, so
-// that the kernel stops a read or a write of the settings from the background
-// rather than failing it or letting it through. SIGTTOU alone. Stops and
-// continuing, which hold only each other, so that an ending signal still ends
-// a process stopped again inside a handler.
-sigset_t tenus;
-sigset_t ouverts;
-sigset_t ttou;
-sigset_t arrets;
+Remplacement remplacements[NSIG];
 
-// The actions the wait replaced, as they were.
-struct sigaction anciennes[NSIG];
-bool remplacees[NSIG];
+sigset_t ensemble(std::initializer_list<int> signaux) {
+    sigset_t signauxVoulus;
+    sigemptyset(&signauxVoulus);
+    for (const int signal : signaux) {
+        sigaddset(&signauxVoulus, signal);
+    }
+    return signauxVoulus;
+}
 
+// Reads no byte, with `masque` in force: the kernel's own test of the
+// foreground, which takes nothing from the input queue. It returns 0 from the
+// foreground; from the background it stops the process (SIGTTIN) if that
+// signal is let through, and fails (EIO) if it is held or the group is
+// orphaned.
+ssize_t lireRien(const sigset_t &masque) {
+    unsigned char octet = 0;
+    sigset_t avant;
+    sigprocmask(SIG_SETMASK, &masque, &avant);
+    const ssize_t lus = read(attente.terminal, &octet, 0);
+    const int erreur = errno;
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    errno = erreur;
+    return lus;
+}
+
+// Whether this process's group is the terminal's foreground job, without
+// stopping. In a PID namespace, whose processes see the ids of groups outside
+// it as 0, the kernel is asked instead. (Not everywhere: qemu-user holds
+// signals for the program it runs but not in the kernel, which would then stop
+// the process from the background.)
 bool auPremierPlan() {
-    const pid_t groupe = tcgetpgrp(terminal);
-    return groupe > 0 && groupe == getpgrp();
+    const pid_t groupe = tcgetpgrp(attente.terminal);
+    const pid_t nous = getpgrp();
+    if (groupe > 0 && nous > 0) {
+        return groupe == nous;
+    }
+    sigset_t masque;
+    sigprocmask(SIG_SETMASK, nullptr, &masque);
+    sigaddset(&masque, SIGTTIN);
+    return lireRien(masque) == 0;
 }
 
 bool lanceurParti() {
-    return lanceur != kSansLanceur && getppid() != lanceur;
+    return attente.lanceur != kSansLanceur && getppid() != attente.lanceur;
 }
 
 // Writes the settings with SIGTTOU let through: from the background the kernel
 // then stops the process (its handler puts the user's settings back first)
 // rather than write over the shell's.
 bool ecrire(const termios &reglages) {
+    const sigset_t ttou = ensemble({SIGTTOU});
     sigset_t avant;
     sigprocmask(SIG_UNBLOCK, &ttou, &avant);
-    const bool ecrit = tcsetattr(terminal, TCSANOW, &reglages) == 0;
+    const bool ecrit = tcsetattr(attente.terminal, TCSANOW, &reglages) == 0;
+    const int erreur = errno;
     sigprocmask(SIG_SETMASK, &avant, nullptr);
+    errno = erreur;
     return ecrit;
+}
+
+bool memesReglages(const termios &a, const termios &b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // Puts the user's settings back if the one-key mode may be in force, from the
@@ -96,20 +150,18 @@ bool ecrire(const termios &reglages) {
 // since, and the shell takes what it holds as its own state. SIGTTOU is held
 // wherever this is called, so the kernel lets that write through.
 void restaurer() {
-    while (modeEnVigueur != 0 && auPremierPlan()) {
-        if (ecrire(reglagesUtilisateur)) {
-            modeEnVigueur = 0;
+    while (attente.modeEnVigueur != 0 && auPremierPlan()) {
+        if (ecrire(attente.utilisateur)) {
+            attente.modeEnVigueur = 0;
         } else if (errno != EINTR) {
             break;
         }
     }
     termios vus{};
-    if (modeEnVigueur != 0 && lanceurParti() && tcgetattr(terminal, &vus) == 0 &&
-        vus.c_iflag == reglagesEcrits.c_iflag && vus.c_oflag == reglagesEcrits.c_oflag &&
-        vus.c_cflag == reglagesEcrits.c_cflag && vus.c_lflag == reglagesEcrits.c_lflag &&
-        std::memcmp(vus.c_cc, reglagesEcrits.c_cc, sizeof vus.c_cc) == 0 &&
-        tcsetattr(terminal, TCSANOW, &reglagesUtilisateur) == 0) {
-        modeEnVigueur = 0;
+    if (attente.modeEnVigueur != 0 && lanceurParti() && tcgetattr(attente.terminal, &vus) == 0 &&
+        memesReglages(vus, attente.ecrits) &&
+        tcsetattr(attente.terminal, TCSANOW, &attente.utilisateur) == 0) {
+        attente.modeEnVigueur = 0;
     }
 }
 
@@ -121,18 +173,19 @@ void actionParDefaut(int signal) {
     parDefaut.sa_handler = SIG_DFL;
     struct sigaction gestionnaire {};
     sigaction(signal, &parDefaut, &gestionnaire);
-    sigset_t seul;
-    sigemptyset(&seul);
-    sigaddset(&seul, signal);
+    const sigset_t seul = ensemble({signal});
     sigprocmask(SIG_UNBLOCK, &seul, nullptr);
     static_cast<void>(std::raise(signal));
     sigprocmask(SIG_BLOCK, &seul, nullptr);
     sigaction(signal, &gestionnaire, nullptr);
 }
 
+// An ending signal. The first process of a PID namespace survives its own
+// signals' default actions: it then ends as a shell reports that signal.
 void surFin(int signal) {
     restaurer();
     actionParDefaut(signal);
+    _exit(128 + signal);
 }
 
 // Stops for real, so that the shell sees the stop. Once continued, the wait
@@ -148,29 +201,12 @@ void surArret(int signal) {
 // looks at the foreground again, also after a stop no handler sees (SIGSTOP).
 void surReprise(int /*signal*/) {}
 
-// The launcher has gone, maybe while the wait sleeps in pselect(2), which is not
-// stopped when the group leaves the foreground: the wait ends, leaves the next
-// key and the user's settings to the shell, and exits 0 as after a key.
-void surDepartLanceur(int /*signal*/) {
-    if (lanceurParti()) {
-        restaurer();
-        _exit(0);
-    }
-}
-
-void remplacer(int signal, void (*gestionnaire)(int), const sigset_t &masque) {
-    struct sigaction nouvelle {};
-    nouvelle.sa_handler = gestionnaire;
-    nouvelle.sa_mask = masque;
-    remplacees[signal] = sigaction(signal, &nouvelle, &anciennes[signal]) == 0;
-}
-
 // A signal that is ignored (nohup) or handled by someone else (a sanitizer's
 // fault handler) stays so.
-bool parDefaut(int signal) {
-    struct sigaction action {};
-    return sigaction(signal, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
-           action.sa_handler == SIG_DFL;
+bool aSonAction(int signal, void (*action)(int)) {
+    struct sigaction actuelle {};
+    return sigaction(signal, nullptr, &actuelle) == 0 && (actuelle.sa_flags & SA_SIGINFO) == 0 &&
+           actuelle.sa_handler == action;
 }
 
 // Every signal whose default action ends the process, the real-time ones
@@ -196,22 +232,29 @@ constexpr int kSignauxFin[] = {
 #endif
 };
 
-void installer() {
-    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
-        sigaddset(&arrets, signal);
-    }
-    sigaddset(&ttou, SIGTTOU);
+void remplacer(int signal, void (*gestionnaire)(int), const sigset_t &masque) {
+    struct sigaction nouvelle {};
+    nouvelle.sa_handler = gestionnaire;
+    nouvelle.sa_mask = masque;
+    remplacements[signal].fait = sigaction(signal, &nouvelle, &remplacements[signal].ancienne) == 0;
+}
+
+// The handlers of the ending signals run with `tenus` held; the stops and
+// continuing hold only each other, so that an ending signal still ends a
+// process stopped again inside a handler.
+void installer(const sigset_t &tenus) {
     for (const int signal : kSignauxFin) {
-        if (parDefaut(signal)) {
+        if (aSonAction(signal, SIG_DFL)) {
             remplacer(signal, surFin, tenus);
         }
     }
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        if (parDefaut(signal)) {
+        if (aSonAction(signal, SIG_DFL)) {
             remplacer(signal, surFin, tenus);
         }
     }
-    if (parDefaut(SIGTSTP)) {
+    const sigset_t arrets = ensemble({SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT});
+    if (aSonAction(SIGTSTP, SIG_DFL)) {
         remplacer(SIGTSTP, surArret, arrets);
     }
     // The kernel's guard against a background process must stop it, even where
@@ -221,14 +264,74 @@ void installer() {
     remplacer(SIGTTIN, surArret, arrets);
     remplacer(SIGTTOU, surArret, arrets);
     remplacer(SIGCONT, surReprise, arrets);
-    remplacer(kSignalDepartLanceur, surDepartLanceur, tenus);
 }
 
 void retirer() {
     for (int signal = 1; signal < NSIG; ++signal) {
-        if (remplacees[signal]) {
-            sigaction(signal, &anciennes[signal], nullptr);
-            remplacees[signal] = false;
+        if (remplacements[signal].fait) {
+            sigaction(signal, &remplacements[signal].ancienne, nullptr);
+            remplacements[signal].fait = false;
+        }
+    }
+}
+
+// A descriptor that becomes readable when the process `pid` ends, -1 where
+// the system gives none.
+int ouvrirDepart(pid_t pid) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+    return pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+#else
+    static_cast<void>(pid);
+    return -1;
+#endif
+}
+
+// The one-key mode made from the user's settings: no line editing, no echo;
+// Ctrl-C, Ctrl-Z, Ctrl-\ (ISIG), Ctrl-V, Ctrl-O (IEXTEN), Ctrl-S and Ctrl-Q
+// (IXON) arrive as keys instead of acting on the terminal; every byte as it
+// was typed (ISTRIP, IGNCR dropping Enter, PARMRK doubling 0xFF); a read
+// returns at the first byte, with no timer.
+termios modeTouche(const termios &utilisateur) {
+    termios touche = utilisateur;
+    touche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    touche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP | IGNCR | PARMRK);
+    touche.c_cc[VMIN] = 1;
+    touche.c_cc[VTIME] = 0;
+    return touche;
+}
+
+// Enters the one-key mode once this job is the terminal's foreground job. In
+// the background the kernel stops the process (SIGTTIN) until the shell gives
+// the job the terminal; false if that will never happen: an orphaned group,
+// which the kernel does not stop (EIO), or a terminal without job control for
+// it.
+bool entrerAuPremierPlan() {
+    for (;;) {
+        if (lireRien(attente.ouverts) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (attente.modeEnVigueur == 0) {
+            termios lus{};
+            if (tcgetattr(attente.terminal, &lus) != 0) {
+                return false;
+            }
+            // Checked again after the read: a group moved to the background in
+            // between would have read the shell's settings.
+            if (!auPremierPlan()) {
+                continue;
+            }
+            attente.utilisateur = lus;
+            attente.modeEnVigueur = 1;
+        }
+        if (!ecrire(modeTouche(attente.utilisateur)) && errno != EINTR) {
+            return false;
+        }
+        // A stop during the write has put the user's settings back: again.
+        if (attente.modeEnVigueur != 0 && tcgetattr(attente.terminal, &attente.ecrits) == 0) {
+            return true;
         }
     }
 }
@@ -237,122 +340,91 @@ void retirer() {
 // the foreground when a read starts, not while it sleeps, so a sleeping read
 // would take the next key even once the shell has the terminal back.
 ssize_t lireOctet(unsigned char &octet) {
-    sigprocmask(SIG_SETMASK, &ouverts, nullptr);
-    const ssize_t lus = read(terminal, &octet, 1);
-    sigprocmask(SIG_SETMASK, &tenus, nullptr);
+    sigprocmask(SIG_SETMASK, &attente.ouverts, nullptr);
+    const ssize_t lus = read(attente.terminal, &octet, 1);
+    const int erreur = errno;
+    sigprocmask(SIG_SETMASK, &attente.tenus, nullptr);
+    errno = erreur;
     return lus;
 }
 
-// Enters the one-key mode once this job is the terminal's foreground job. In
-// the background a read stops the process (SIGTTIN) until the shell gives the
-// job the terminal; false if that will never happen: an orphaned group, which
-// the kernel does not stop (EIO), or a terminal without job control for it.
-bool entrerAuPremierPlan() {
-    for (;;) {
-        unsigned char octet = 0;
-        if (!auPremierPlan()) {
-            if (lireOctet(octet) >= 0 || errno != EINTR) {
-                return false;
-            }
-            continue;
-        }
-        termios lus{};
-        if (modeEnVigueur == 0) {
-            // Checked again after the read: a group moved to the background in
-            // between would have read the shell's settings.
-            if (tcgetattr(terminal, &lus) != 0) {
-                return false;
-            }
-            if (!auPremierPlan()) {
-                continue;
-            }
-            reglagesUtilisateur = lus;
-            modeEnVigueur = 1;
-        }
-        // No line editing, no echo; Ctrl-C, Ctrl-Z, Ctrl-\ (ISIG), Ctrl-V,
-        // Ctrl-O (IEXTEN), Ctrl-S and Ctrl-Q (IXON) arrive as keys instead of
-        // acting on the terminal; all eight bits (ISTRIP); a read returns at
-        // the first byte, with no timer.
-        termios touche = reglagesUtilisateur;
-        touche.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        touche.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
-        touche.c_cc[VMIN] = 1;
-        touche.c_cc[VTIME] = 0;
-        if (!ecrire(touche) && errno != EINTR) {
-            return false;
-        }
-        // A stop during the write has put the user's settings back: again.
-        if (modeEnVigueur != 0 && tcgetattr(terminal, &reglagesEcrits) == 0) {
-            return true;
-        }
-    }
-}
-
-// The next byte of the key within `delaiMs` (-1: no limit), read once pselect(2)
+// The next byte of the key within `delaiMs` (-1: no limit), read once ppoll(2)
 // has seen it; after every signal the wait looks at the foreground again. A
 // byte another reader took first leaves the read with EAGAIN: the wait goes on.
+// Nothing once the launcher has gone: the shell then has the next key.
 std::optional<unsigned char> octetDuTerminal(int delaiMs) {
     for (;;) {
         if (!entrerAuPremierPlan()) {
             return std::nullopt;
         }
-        fd_set lisibles;
-        FD_ZERO(&lisibles);
-        FD_SET(terminal, &lisibles);
+        pollfd attendus[] = {{attente.terminal, POLLIN, 0}, {attente.departLanceur, POLLIN, 0}};
         const timespec delai{delaiMs / 1000, delaiMs % 1000 * 1000000L};
-        const int prets = pselect(terminal + 1, &lisibles, nullptr, nullptr,
-                                  delaiMs < 0 ? nullptr : &delai, &ouverts);
+        // A negative descriptor (no pidfd) is left out.
+        const int prets = ppoll(attendus, 2, delaiMs < 0 ? nullptr : &delai, &attente.ouverts);
+        if (prets == 0 || (prets > 0 && attendus[1].revents != 0)) {
+            return std::nullopt;
+        }
         unsigned char octet = 0;
         const ssize_t lus = prets > 0 ? lireOctet(octet) : -1;
         if (lus == 1) {
             return octet;
         }
-        if (prets == 0 || lus == 0 || (errno != EINTR && errno != EAGAIN)) {
+        if (lus == 0 || (errno != EINTR && errno != EAGAIN)) {
             return std::nullopt;
         }
     }
 }
 
+// Whether `signal` was ignored when the program started.
+bool ignore(int signal) {
+    return aSonAction(signal, SIG_IGN);
+}
+
 } // namespace
 
 void attendreTouche() {
-    // No controlling terminal (a service, a CI job, setsid): no console to
-    // read. (Nor is one past what pselect(2) can watch.)
-    terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (terminal < 0 || terminal >= FD_SETSIZE) {
-        if (terminal >= 0) {
-            close(terminal);
-        }
+    // A command that a script starts in its background (`vecteur-demo &` where
+    // there is no job control) starts with SIGINT and SIGQUIT ignored; its
+    // script may end at any moment, and its shell reads the terminal at the
+    // same time: no wait.
+    if (ignore(SIGINT) && ignore(SIGQUIT)) {
+        return;
+    }
+    // No controlling terminal (a service, a CI job, setsid): no console to read.
+    attente.terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (attente.terminal < 0) {
         return;
     }
     sigset_t avant;
-    sigfillset(&tenus);
+    sigfillset(&attente.tenus);
     for (const int faute : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) {
-        sigdelset(&tenus, faute);
+        sigdelset(&attente.tenus, faute);
     }
-    sigprocmask(SIG_SETMASK, &tenus, &avant);
-    ouverts = avant;
-    sigdelset(&ouverts, SIGTTIN);
-    sigdelset(&ouverts, SIGTTOU);
-    installer();
-#if defined(__linux__)
-    static_cast<void>(prctl(PR_SET_PDEATHSIG, kSignalDepartLanceur));
-#endif
-    // Asked for the signal first: a launcher that ended before sends none. A
-    // program that leads its own session (`xterm -e`, tmux, `ssh -t`) has the
-    // terminal to itself; otherwise a shell of its session started it, or a
-    // command that the shell runs (a script).
+    sigprocmask(SIG_SETMASK, &attente.tenus, &avant);
+    attente.ouverts = avant;
+    sigdelset(&attente.ouverts, SIGTTIN);
+    sigdelset(&attente.ouverts, SIGTTOU);
+    installer(attente.tenus);
+    // A program that leads its own session (`xterm -e`, tmux, `ssh -t`) has
+    // the terminal to itself; otherwise a shell of its session started it, or
+    // a command that the shell runs (a script). Its end is watched from before
+    // the check that it is still there.
     const pid_t parent = getppid();
     if (getsid(0) == getpid() || getsid(parent) == getsid(0)) {
-        lanceur = parent;
-        touche::lireTouche(octetDuTerminal);
+        attente.departLanceur = ouvrirDepart(parent);
+        attente.lanceur = parent;
+        if (!lanceurParti()) {
+            touche::lireTouche(octetDuTerminal);
+        }
     }
     restaurer();
-    lanceur = kSansLanceur;
-#if defined(__linux__)
-    static_cast<void>(prctl(PR_SET_PDEATHSIG, 0));
-#endif
+    attente.lanceur = kSansLanceur;
+    if (attente.departLanceur >= 0) {
+        close(attente.departLanceur);
+        attente.departLanceur = -1;
+    }
     retirer();
     sigprocmask(SIG_SETMASK, &avant, nullptr);
-    close(terminal);
+    close(attente.terminal);
+    attente.terminal = -1;
 }

@@ -1,26 +1,26 @@
-// Fault injection for the key wait (linked with -Wl,--wrap=pselect): Ctrl-Z
+// Fault injection for the key wait (linked with -Wl,--wrap=ppoll): Ctrl-Z
 // (SIGTSTP) comes just before the wait first sleeps until a key, after it has
 // seen that it is in the foreground. Were the stop taken there, it would be
 // over, and the job continued in the background, before the sleep starts,
 // with nothing left to interrupt it. Continued in the background, the wait
 // must still look at the foreground again and stop on its read (SIGTTIN)
 // instead of sleeping there.
-#include <sys/select.h>
+#include <poll.h>
 
 #include <csignal>
 
 // The two names are the ones GNU ld's --wrap links to.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" int __real_pselect(int nombre, fd_set *lecture, fd_set *ecriture, fd_set *erreurs,
-                              const timespec *delai, const sigset_t *masque);
+extern "C" int __real_ppoll(pollfd *attendus, nfds_t nombre, const timespec *delai,
+                            const sigset_t *masque);
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" int __wrap_pselect(int nombre, fd_set *lecture, fd_set *ecriture, fd_set *erreurs,
-                              const timespec *delai, const sigset_t *masque) {
+extern "C" int __wrap_ppoll(pollfd *attendus, nfds_t nombre, const timespec *delai,
+                            const sigset_t *masque) {
     static bool arrete = false;
     if (!arrete && delai == nullptr) {
         arrete = true;
         static_cast<void>(std::raise(SIGTSTP));
     }
-    return __real_pselect(nombre, lecture, ecriture, erreurs, delai, masque);
+    return __real_ppoll(attendus, nombre, delai, masque);
 }

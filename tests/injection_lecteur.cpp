@@ -15,7 +15,7 @@ extern "C" ssize_t __real_read(int fd, void *octets, std::size_t nombre);
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" ssize_t __wrap_read(int fd, void *octets, std::size_t nombre) {
     static bool pris = false;
-    if (!pris && isatty(fd) != 0) {
+    if (!pris && nombre > 0 && isatty(fd) != 0) {
         pris = true;
         char autre[64];
         if (__real_read(fd, autre, sizeof autre) <= 0) {

@@ -1,6 +1,7 @@
 #include "processus.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,18 +38,10 @@ pid_t demarrer(const std::string &programme, const std::vector<std::string> &arg
 }
 
 std::optional<int> attendreFin(pid_t pid, std::chrono::milliseconds delai) {
-    const auto limite = Horloge::now() + delai;
-    for (;;) {
-        int statut = 0;
-        const pid_t fini = waitpid(pid, &statut, WNOHANG);
-        if (fini == pid) {
-            return statut;
-        }
-        if (fini < 0 || Horloge::now() >= limite) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    int statut = 0;
+    pid_t fini = 0;
+    sousDelai([&] { return (fini = waitpid(pid, &statut, WNOHANG)) != 0; }, delai);
+    return fini == pid ? std::optional<int>(statut) : std::nullopt;
 }
 
 void tuer(pid_t pid) {
@@ -116,6 +109,34 @@ std::string contenuFichier(const std::string &chemin) {
     std::ostringstream texte;
     texte << entree.rdbuf();
     return texte.str();
+}
+
+void commeUnJob() {
+    struct sigaction parDefaut {};
+    parDefaut.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) {
+        sigaction(s, &parDefaut, nullptr);
+    }
+    sigset_t aucun;
+    sigemptyset(&aucun);
+    sigprocmask(SIG_SETMASK, &aucun, nullptr);
+    const rlimit sansCore{0, 0};
+    setrlimit(RLIMIT_CORE, &sansCore);
+}
+
+std::map<std::string, std::string> statut(pid_t pid) {
+    std::istringstream etat(contenuFichier("/proc/" + std::to_string(pid) + "/status"));
+    std::map<std::string, std::string> champs;
+    std::string ligne;
+    while (std::getline(etat, ligne)) {
+        const auto deuxPoints = ligne.find(':');
+        if (deuxPoints != std::string::npos) {
+            const auto valeur = ligne.find_first_not_of(" \t", deuxPoints + 1);
+            champs[ligne.substr(0, deuxPoints)] =
+                valeur == std::string::npos ? std::string() : ligne.substr(valeur);
+        }
+    }
+    return champs;
 }
 
 } // namespace processus

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace processus {
@@ -42,6 +44,28 @@ std::string entreeEnAttente(int terminal, const termios &reglages);
 
 // The bytes of a file, empty if it cannot be read.
 std::string contenuFichier(const std::string &chemin);
+
+// In a child process about to run the demo: every signal at its default
+// action and none blocked, as an interactive shell starts a job, and no core
+// file from the signals that dump one.
+void commeUnJob();
+
+// The fields of /proc/<pid>/status by name ("State", "SigPnd",
+// "voluntary_ctxt_switches"), empty where the system has none.
+std::map<std::string, std::string> statut(pid_t pid);
+
+// Polls `condition` every millisecond until it holds, for at most `delai`;
+// whether it held.
+template <typename Condition> bool sousDelai(Condition condition, std::chrono::milliseconds delai) {
+    const auto limite = std::chrono::steady_clock::now() + delai;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= limite) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 } // namespace processus
 

@@ -9,13 +9,13 @@
 #include "nom_de_cas.h"
 #include "octets_visibles.h"
 #include "processus.h"
+#include "pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,7 +25,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -59,21 +58,26 @@ enum class Action {
     LancerArrierePlan, // start in the background (`&`)
     Envoyer,           // send a signal to the job's process group
     PremierPlan,       // `fg`, then wait for the one-key mode
+    Reprendre,         // `fg` with the settings as they are, and wait for nothing
     ArrierePlan,       // `bg`
     Taper,             // type on the terminal (a key, a paste)
     Stty,              // the user changes the normal settings (stty erase)
     Attendre,          // wait for the job to stop or end
     // The job is a script that starts the demo in its own background and
     // then waits (`sh -c 'vecteur-demo & wait-for-something'`):
-    LancerScript,         // in the foreground, then wait for the one-key mode
-    LancerScriptBref,     // in the foreground; the script ends at once (`(vecteur-demo &)`)
-    LancerScriptOrphelin, // its parent gone from the start: an orphaned group
+    LancerScript,          // in the foreground, then wait for the one-key mode
+    LancerScriptSeulement, // in the foreground, and wait for nothing
+    LancerScriptBref,      // in the foreground; the script ends at once (`(vecteur-demo &)`)
+    LancerScriptOrphelin,  // its parent gone from the start: an orphaned group
     LancerScriptOrphelinArrierePlan, // the same, in the background
     FinScript,                       // the script ends (signal 0) or is killed by `signal`
     Invite,                          // the shell takes the terminal back and sets its own mode
-    PrendreTerminal,                 // the shell takes the terminal back, nothing more yet
-    AttendreDemo,                    // wait for the demo to end, wherever it is
-    ArretDemo,                       // wait for the demo to be stopped, wherever it is
+    // The same with a line editor that sets what the one-key mode sets, but
+    // keeps ISIG and IEXTEN: the two differ in their local modes alone.
+    InviteAvecIsig,
+    PrendreTerminal, // the shell takes the terminal back, nothing more yet
+    AttendreDemo,    // wait for the demo to end, wherever it is
+    ArretDemo,       // wait for the demo to be stopped, wherever it is
     // The same, when the demo and the shell may both be writing the settings
     // at that moment: only whether the demo ended.
     FinDemo,
@@ -162,11 +166,6 @@ struct Scenario {
     }
 };
 
-bool memesReglages(const termios &a, const termios &b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 std::string nomSignal(int signal) {
     const std::pair<int, const char *> noms[] = {
         {SIGTSTP, "SIGTSTP"}, {SIGSTOP, "SIGSTOP"}, {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
@@ -204,6 +203,11 @@ public:
         editeur_.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
         editeur_.c_cc[VMIN] = 1;
         editeur_.c_cc[VTIME] = 0;
+        editeurAvecIsig_ = normaux_;
+        editeurAvecIsig_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        editeurAvecIsig_.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP | IGNCR | PARMRK);
+        editeurAvecIsig_.c_cc[VMIN] = 1;
+        editeurAvecIsig_.c_cc[VTIME] = 0;
     }
 
     void executer() {
@@ -243,6 +247,9 @@ private:
         }
         if (memesReglages(r, editeur_)) {
             return "line editor";
+        }
+        if (memesReglages(r, editeurAvecIsig_)) {
+            return "line editor with ISIG";
         }
         // One-key mode made from the normal settings: no line editing, no
         // echo, everything else as in the normal settings but the bits a
@@ -287,11 +294,7 @@ private:
     // In a child process: becomes the demo, with the signals and descriptors
     // an interactive shell gives a job, every descriptor but 0 to 2 closed.
     [[noreturn]] void executerDemo() const {
-        struct sigaction parDefaut {};
-        parDefaut.sa_handler = SIG_DFL;
-        for (int s = 1; s < NSIG; ++s) {
-            sigaction(s, &parDefaut, nullptr);
-        }
+        processus::commeUnJob();
         for (int s : scenario_.ignores) {
             static_cast<void>(std::signal(s, SIG_IGN));
         }
@@ -308,8 +311,6 @@ private:
         for (int fd = 3; fd < 256; ++fd) {
             close(fd);
         }
-        const rlimit sansCore{0, 0};
-        setrlimit(RLIMIT_CORE, &sansCore);
         const char *programme = scenario_.programme != nullptr ? scenario_.programme : VECTEUR_DEMO;
         execl(programme, programme, static_cast<char *>(nullptr));
         _exit(127);
@@ -391,21 +392,8 @@ private:
         }
     }
 
-    // The fields of the demo's /proc/<pid>/status, by name ("State", "SigPnd").
     std::map<std::string, std::string> statutDemo() const {
-        std::istringstream etat(
-            processus::contenuFichier("/proc/" + std::to_string(demo_) + "/status"));
-        std::map<std::string, std::string> champs;
-        std::string ligne;
-        while (std::getline(etat, ligne)) {
-            const auto deuxPoints = ligne.find(':');
-            if (deuxPoints != std::string::npos) {
-                const auto valeur = ligne.find_first_not_of(" \t", deuxPoints + 1);
-                champs[ligne.substr(0, deuxPoints)] =
-                    valeur == std::string::npos ? std::string() : ligne.substr(valeur);
-            }
-        }
-        return champs;
+        return processus::statut(demo_);
     }
 
     // The demo sleeps in the kernel with no signal waiting for it: it has
@@ -428,16 +416,8 @@ private:
         return statutDemo()["State"].find("(stopped)") != std::string::npos;
     }
 
-    // Polls `etat` every millisecond until it holds, for at most kDelai.
     template <typename Etat> static bool sousDelai(Etat etat) {
-        const auto limite = Horloge::now() + kDelai;
-        while (!etat()) {
-            if (Horloge::now() >= limite) {
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return processus::sousDelai(etat, kDelai);
     }
 
     // The bytes the demo has read so far (rchar: from any file, the terminal
@@ -512,12 +492,8 @@ private:
 
     // Polls the settings until the job has put the terminal in its one-key mode.
     std::string attendreModeTouche() const {
-        const auto limite = Horloge::now() + kDelai;
-        std::string vu = reglages();
-        while (vu != "one-key" && Horloge::now() < limite) {
-            std::this_thread::sleep_for(2ms);
-            vu = reglages();
-        }
+        std::string vu;
+        sousDelai([&] { return (vu = reglages()) == "one-key"; });
         return vu;
     }
 
@@ -576,6 +552,10 @@ private:
             tcsetpgrp(terminal_, job_);
             kill(-job_, SIGCONT);
             return attendreModeTouche();
+        case Action::Reprendre:
+            tcsetpgrp(terminal_, job_);
+            kill(-job_, SIGCONT);
+            return {};
         case Action::ArrierePlan:
             commande();
             kill(-job_, SIGCONT);
@@ -593,6 +573,10 @@ private:
             commande();
             lancerScript(true, Script::Attend);
             return attendreModeTouche();
+        case Action::LancerScriptSeulement:
+            commande();
+            lancerScript(true, Script::Attend);
+            return {};
         case Action::LancerScriptBref:
             commande();
             lancerScript(true, Script::FinitAussitot);
@@ -610,6 +594,10 @@ private:
             return {};
         case Action::Invite:
             invite();
+            return {};
+        case Action::InviteAvecIsig:
+            tcsetpgrp(terminal_, getpgrp());
+            tcsetattr(terminal_, TCSANOW, &editeurAvecIsig_);
             return {};
         case Action::PrendreTerminal:
             tcsetpgrp(terminal_, getpgrp());
@@ -646,18 +634,20 @@ private:
     long octetsLusAvantFrappe_ = -1;
     termios normaux_{};
     termios editeur_{};
+    termios editeurAvecIsig_{};
 };
 
 // Runs the scenario's shell in a child process; returns its report lines. With
 // a subreaper, the shell runs under a process that adopts the orphans and
 // tells the shell how each one ended.
 std::vector<std::string> jouer(const Scenario &scenario) {
-    const int maitre = posix_openpt(O_RDWR | O_NOCTTY);
-    if (maitre < 0 || grantpt(maitre) != 0 || unlockpt(maitre) != 0) {
+    const auto terminal = ouvrirPseudoTerminal();
+    if (!terminal) {
         ADD_FAILURE() << "no pseudo-terminal";
         return {};
     }
-    const std::string esclave = ptsname(maitre);
+    const int maitre = terminal->maitre;
+    const std::string esclave = terminal->esclave;
     int tube[2];
     int recueil[2] = {-1, -1};
     if (pipe(tube) != 0 || (scenario.recueilli && pipe(recueil) != 0)) {
@@ -847,6 +837,26 @@ const std::vector<Scenario> kScenarios = {
      {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
       voir(A::ArretDemo, "demo stopped, one-key"), faire(A::Invite), finScript(0),
       voir(A::AttendreDemo, "demo ended, line editor"), voir(A::Reste, "left for the shell: 'a'")}},
+    // The same with a line editor whose mode differs from the one-key mode
+    // in its local modes alone: the shell's mode stays.
+    {"stopped in the background, the shell's mode close to the one-key mode when the script ends",
+     {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
+      voir(A::ArretDemo, "demo stopped, one-key"), faire(A::InviteAvecIsig), finScript(0),
+      voir(A::AttendreDemo, "demo ended, line editor with ISIG"),
+      voir(A::Reste, "left for the shell: 'a'")}},
+    // A command that a script starts in its background (`sh -c 'vecteur-demo
+    // & sleep 1'`, no job control) starts with SIGINT and SIGQUIT ignored.
+    // The script may end at any moment, and a shell records the settings a
+    // job leaves as its own: the demo returns at once and touches nothing.
+    Scenario{"started in the background of a script, SIGINT and SIGQUIT ignored",
+             {faire(A::LancerScriptSeulement), voir(A::AttendreDemo, "demo ended, normal"),
+              taper("a"), finScript(0), faire(A::Invite),
+              voir(A::Reste, "left for the shell: 'a'")}}
+        .ignorant({SIGINT, SIGQUIT}),
+    // Ignoring one of them is something else (a trap), and the demo waits.
+    Scenario{"started with SIGINT ignored, then a key",
+             {voir(A::Lancer, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
+        .ignorant({SIGINT}),
     {"the script that started it ends at once, (vecteur-demo &)",
      {faire(A::LancerScriptBref), voir(A::AttendreDemo, "demo ended, normal"), faire(A::Invite),
       taper("a"), voir(A::Reste, "left for the shell: 'a'")}},
@@ -872,6 +882,14 @@ const std::vector<Scenario> kScenarios = {
     // The same as the script that started the wait ends: the write from the
     // background fails (EIO, the group has no shell), and the settings are
     // then put back with SIGTTOU held, since they are still the wait's.
+    // The same as the settings are put back after the key; continued in the
+    // foreground with the terminal as the shell left it, the wait writes them
+    // again.
+    Scenario{"the shell takes the terminal back as the key's settings go back, fg (injected)",
+             {voir(A::Lancer, "one-key"), taper("a"),
+              voir(A::Attendre, "stopped by SIGTTOU, one-key"), faire(A::Reprendre),
+              voir(A::Attendre, "exit 0, normal")}}
+        .avec(VECTEUR_DEMO_INJECTION_ECRITURE),
     Scenario{"the script ends while the shell takes the terminal back (injected)",
              {voir(A::LancerScript, "one-key"), finScript(0),
               voir(A::AttendreDemo, "demo ended, normal")}}

@@ -1,10 +1,12 @@
 // The key decoder fed in-process: each key form, given as bytes and the gaps
 // between them, must be taken whole, and what follows it must stay for the
-// shell, in order. The pseudo-terminal tests (test_touche.cpp) prove the same
-// through the whole wait; these show each form and each gap alone.
+// shell, in order. The pseudo-terminal tests (test_touche.cpp) type the same
+// forms (touches.h) through the whole wait; these show each form and each gap
+// alone.
 #include "decodeur_touche.h"
 #include "nom_de_cas.h"
 #include "octets_visibles.h"
+#include "touches.h"
 
 #include <gtest/gtest.h>
 
@@ -75,74 +77,26 @@ struct Cas {
     std::string reste; // what the decoder must leave: the next key, or a late piece
 };
 
-// Every key form of the pseudo-terminal table, and the forms at the edges of
-// the decoder's rules. "z" stands for the next key, typed with the last piece.
-const std::vector<Cas> kCas = {
-    {"letter", {"qz"}, 0, "z"},
-    {"Enter", {"\rz"}, 0, "z"},
-    {"Ctrl-C", {"\x03z"}, 0, "z"},
-    {"Escape alone", {"\x1b"}, 0, ""},
-    {"Escape, then a letter more than half a second later", {"\x1b", "z"}, 600, "z"},
-    {"arrow up", {"\x1b[Az"}, 0, "z"},
-    {"arrow up, application mode", {"\x1bOAz"}, 0, "z"},
-    {"F1 as SS3", {"\x1bOPz"}, 0, "z"},
-    {"Shift-F1 as SS3 with a modifier", {"\x1bO2Pz"}, 0, "z"},
-    {"F5", {"\x1b[15~z"}, 0, "z"},
-    {"Shift-F6", {"\x1b[17;2~z"}, 0, "z"},
-    {"Ctrl-arrow right", {"\x1b[1;5Cz"}, 0, "z"},
-    {"F1 on the Linux console", {"\x1b[[Az"}, 0, "z"},
-    {"rxvt Shift-Insert", {"\x1b[2$z"}, 0, "z"},
-    {"rxvt Ctrl-F1", {"\x1b[11^z"}, 0, "z"},
-    {"rxvt Ctrl-Shift-F1, ending with an at sign", {"\x1b[11@z"}, 0, "z"},
-    {"rxvt Shift-arrow up", {"\x1b[az"}, 0, "z"},
-    {"CSI with an intermediate byte", {"\x1b[1 qz"}, 0, "z"},
-    {"Escape and [ then a final byte at once", {"\x1b[$z"}, 0, "z"},
-    {"Escape and [ then an at sign at once", {"\x1b[@z"}, 0, "z"},
-    {"Escape and [ then a control byte", {"\x1b[\x03z"}, 0, "z"},
-    {"Alt-x", {"\x1bxz"}, 0, "z"},
-    {"Alt-arrow up as Escape and the arrow", {"\x1b\x1b[Az"}, 0, "z"},
-    {"Alt-SS3 F1", {"\x1b\x1bOPz"}, 0, "z"},
-    {"Escape three times, taken as one key", {"\x1b\x1b\x1bz"}, 0, "z"},
-    {"Alt-e acute as Escape and the letter", {"\x1b\xc3\xa9z"}, 0, "z"},
-    {"e acute in UTF-8", {"\xc3\xa9z"}, 0, "z"},
-    {"Cyrillic letter, lead byte D0", {"\xd0\xb6z"}, 0, "z"},
-    {"Hebrew letter, lead byte D7", {"\xd7\x90z"}, 0, "z"},
-    {"euro sign in UTF-8", {"\xe2\x82\xacz"}, 0, "z"},
-    {"emoji in UTF-8", {"\xf0\x9f\x98\x80z"}, 0, "z"},
-    {"Latin-1 copyright sign", {"\xa9z"}, 0, "z"},
-    {"Latin-1 e acute, read as a UTF-8 start: takes the next byte", {"\xe9z"}, 0, ""},
-    {"byte 0xC0, which only starts overlong forms", {"\xc0z"}, 0, "z"},
-    {"byte 0xF5, beyond U+10FFFF", {"\xf5z"}, 0, "z"},
-    {"byte 0xFF", {"\xffz"}, 0, "z"},
-    {"a broken UTF-8 character ends at the byte that breaks it", {"\xe2zz"}, 0, "z"},
-    {"arrow up, byte by byte 30 ms apart", {"\x1b", "[", "A"}, 30, ""},
-    {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A", "z"}, 400, "z"},
-    {"arrow up, its end 600 ms late: left for the shell", {"\x1b[", "A"}, 600, "A"},
-    {"F5 in two pieces", {"\x1b[1", "5~z"}, 30, "z"},
-    {"SS3 F1, byte by byte", {"\x1b", "O", "P"}, 30, ""},
-    {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, 30, ""},
-    {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, 30, ""},
-    {"emoji, byte by byte 400 ms apart", {"\xf0", "\x9f", "\x98", "\x80z"}, 400, "z"},
-    {"emoji, its last byte 600 ms late", {"\xf0\x9f\x98", "\x80"}, 600, "\x80"},
-    // One key press that sends several code points: the first is the key, the
-    // others stay for the shell, in order.
-    {"heart and variation selector", {"\xe2\x9d\xa4\xef\xb8\x8fz"}, 0, "\xef\xb8\x8fz"},
-    {"flag: two regional indicators",
-     {"\xf0\x9f\x87\xab\xf0\x9f\x87\xb7z"},
-     0,
-     "\xf0\x9f\x87\xb7z"},
-    {"e and a combining acute", {"e\xcc\x81z"}, 0, "\xcc\x81z"},
-    {"a paste: the first character only", {"abc"}, 0, "bc"},
-    {"a paste of multibyte characters",
-     {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80z"},
-     0,
-     "\xe2\x82\xac\xf0\x9f\x98\x80z"},
-    {"a letter and an arrow typed together", {"a\x1b[A"}, 0, "\x1b[A"},
-    {"a control sequence longer than any key's is cut",
-     {"\x1b[" + std::string(33, '1') + "~"},
-     0,
-     "~"},
-};
+// Every key form of the shared table, the pieces kEcartMs apart and the bytes
+// behind the key typed with the last one; then the gaps at the edge of the
+// half second, which only simulated time can give exactly.
+std::vector<Cas> lesCas() {
+    std::vector<Cas> cas;
+    for (const auto &forme : formesDeTouche()) {
+        auto morceaux = forme.morceaux;
+        morceaux.back() += forme.suivante;
+        cas.push_back({forme.nom, morceaux, kEcartMs, forme.suivante});
+    }
+    const std::vector<Cas> delais = {
+        {"Escape, then a letter more than half a second later", {"\x1b", "z"}, 600, "z"},
+        {"arrow up, byte by byte 400 ms apart, then a letter", {"\x1b", "[", "A", "z"}, 400, "z"},
+        {"arrow up, its end 600 ms late: left for the shell", {"\x1b[", "A"}, 600, "A"},
+        {"emoji, byte by byte 400 ms apart", {"\xf0", "\x9f", "\x98", "\x80z"}, 400, "z"},
+        {"emoji, its last byte 600 ms late", {"\xf0\x9f\x98", "\x80"}, 600, "\x80"},
+    };
+    cas.insert(cas.end(), delais.begin(), delais.end());
+    return cas;
+}
 
 // How a failure and the test list show a row: by its name.
 void PrintTo(const Cas &cas, std::ostream *flux) {
@@ -166,7 +120,7 @@ TEST_P(DecodeurTouche, PrendUneToucheEntiere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formes, DecodeurTouche, testing::ValuesIn(kCas),
+INSTANTIATE_TEST_SUITE_P(Formes, DecodeurTouche, testing::ValuesIn(lesCas()),
                          [](const auto &info) { return nomDeCas(info.param.nom); });
 
 // The half second is the whole allowance for each further byte: a byte that

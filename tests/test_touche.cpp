@@ -3,6 +3,8 @@
 // standard output a pipe, so the wait can only be satisfied from the terminal.
 #include "octets_visibles.h"
 #include "processus.h"
+#include "pseudo_terminal.h"
+#include "touches.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,23 +32,33 @@ using namespace std::chrono_literals;
 
 const std::string kDerniereLigne = "v5 different de v3\n";
 
-bool memesReglages(const termios &a, const termios &b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
+// How the demo is started: `ajustement` changes the terminal's settings
+// before it starts, as the user's own settings would be; `lanceur` is a
+// command that runs it (the demo's path is added as its last argument);
+// `enfant` prepares the process further, just before the program starts;
+// `tapeAvant` is typed before it starts (the wait may then be over before the
+// session can see its mode, and the session does not look for it).
+struct Lancement {
+    void (*ajustement)(termios &) = nullptr;
+    std::vector<std::string> lanceur = {};
+    void (*enfant)() = nullptr;
+    std::string tapeAvant = {};
+};
 
 // One run of the demo on a fresh pseudo-terminal, up to the point where it
 // waits for its key in one-key mode.
 class Session {
 public:
-    // `ajustement` changes the terminal's settings before the demo starts, as
-    // the user's own settings would be.
-    explicit Session(void (*ajustement)(termios &) = nullptr) {
-        maitre_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (maitre_ < 0 || grantpt(maitre_) != 0 || unlockpt(maitre_) != 0) {
+    explicit Session(void (*ajustement)(termios &) = nullptr) : Session(Lancement{ajustement}) {}
+
+    explicit Session(const Lancement &lancement) {
+        const auto ajustement = lancement.ajustement;
+        const auto terminal = ouvrirPseudoTerminal();
+        if (!terminal) {
             return;
         }
-        const std::string chemin = ptsname(maitre_);
+        maitre_ = terminal->maitre;
+        const std::string chemin = terminal->esclave;
         esclave_ = open(chemin.c_str(), O_RDWR | O_NOCTTY);
         if (esclave_ < 0 || tcgetattr(esclave_, &avant_) != 0) {
             return;
@@ -57,11 +69,19 @@ public:
                 return;
             }
         }
+        if (write(maitre_, lancement.tapeAvant.data(), lancement.tapeAvant.size()) !=
+            static_cast<ssize_t>(lancement.tapeAvant.size())) {
+            return;
+        }
         int sortie[2];
         if (pipe(sortie) != 0) {
             return;
         }
-        pid_ = processus::demarrer(VECTEUR_DEMO, {}, [&] {
+        std::vector<std::string> arguments = lancement.lanceur;
+        arguments.emplace_back(VECTEUR_DEMO);
+        const std::string programme = arguments.front();
+        arguments.erase(arguments.begin());
+        pid_ = processus::demarrer(programme, arguments, [&] {
             // The first terminal a session leader opens becomes its controlling one.
             const int terminal = open(chemin.c_str(), O_RDWR);
             ioctl(terminal, TIOCSCTTY, 0);
@@ -75,26 +95,21 @@ public:
             close(sortie[1]);
             close(maitre_);
             close(esclave_);
-            const rlimit sansCore{0, 0};
-            setrlimit(RLIMIT_CORE, &sansCore);
-            // Whatever the tests were started with, the demo starts with every
-            // signal at its default action, as from an interactive shell.
-            for (int s = 1; s < NSIG; ++s) {
-                static_cast<void>(std::signal(s, SIG_DFL));
+            // Whatever the tests were started with, the demo starts as from an
+            // interactive shell.
+            processus::commeUnJob();
+            if (lancement.enfant != nullptr) {
+                lancement.enfant();
             }
         });
         close(sortie[1]);
         sortie_ = sortie[0];
         texte_ = processus::lire(sortie_, kDerniereLigne, 10s);
-        const auto limite = std::chrono::steady_clock::now() + 10s;
-        termios maintenant{};
-        while (std::chrono::steady_clock::now() < limite) {
-            if (tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0) {
-                enAttente_ = true;
-                break;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
+        const auto enModeTouche = [this] {
+            termios maintenant{};
+            return tcgetattr(esclave_, &maintenant) == 0 && (maintenant.c_lflag & ICANON) == 0;
+        };
+        enAttente_ = lancement.tapeAvant.empty() && processus::sousDelai(enModeTouche, 10s);
     }
 
     ~Session() {
@@ -188,28 +203,23 @@ TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
         << "the whole demo text comes before the wait";
     EXPECT_FALSE(session.fin(300ms).has_value()) << "the demo ended without a key";
 #if defined(__linux__)
-    // Blocked in pselect(2) until the key can be read, and not waking up: a
+    // Blocked in ppoll(2) until the key can be read, and not waking up: a
     // polling loop would be caught either in another system call or by its
     // growing count of context switches. (A read is started only once the
     // key is there, see console_posix.cpp.)
-    const auto lire = [&](const std::string &nom) {
-        return processus::contenuFichier("/proc/" + std::to_string(session.pid()) + "/" + nom);
-    };
     const auto commutations = [&] {
-        const std::string etat = lire("status");
-        const auto pos = etat.find("voluntary_ctxt_switches:");
-        return pos == std::string::npos ? std::string()
-                                        : etat.substr(pos, etat.find('\n', pos) - pos);
+        return processus::statut(session.pid())["voluntary_ctxt_switches"];
     };
     const std::string avant = commutations();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(commutations(), avant);
     EXPECT_FALSE(avant.empty());
-    const std::string appel = lire("syscall");
+    const std::string appel =
+        processus::contenuFichier("/proc/" + std::to_string(session.pid()) + "/syscall");
     const long numero = std::strtol(appel.c_str(), nullptr, 10);
-    std::vector<long> attentes = {SYS_pselect6};
-#if defined(SYS_pselect6_time64)
-    attentes.push_back(SYS_pselect6_time64);
+    std::vector<long> attentes = {SYS_ppoll};
+#if defined(SYS_ppoll_time64)
+    attentes.push_back(SYS_ppoll_time64);
 #endif
     EXPECT_NE(std::find(attentes.begin(), attentes.end(), numero), attentes.end())
         << "/proc/<pid>/syscall: " << appel;
@@ -233,55 +243,18 @@ TEST(AttenteTouche, ToutesLesTouches) {
         const char *nom;
         std::vector<std::string> morceaux; // typed `ecart` apart
         std::string suivante;              // typed with the last piece; left for the shell
-        std::chrono::milliseconds ecart = 30ms;
+        std::chrono::milliseconds ecart;
     };
-    const std::vector<Cas> touches = {
-        {"letter", {"q"}, ""},
-        {"Enter", {"\r"}, ""},
-        {"Ctrl-C", {"\x03"}, ""},
-        {"Ctrl-D", {"\x04"}, ""},
-        {"Ctrl-Z", {"\x1a"}, ""},
-        {"Ctrl-S", {"\x13"}, ""},
-        {"Ctrl-backslash", {"\x1c"}, ""},
-        {"Escape", {"\x1b"}, ""},
-        {"arrow up", {"\x1b[A"}, ""},
-        {"arrow down, then a letter", {"\x1b[B"}, "z"},
-        {"arrow up, application mode", {"\x1bOA"}, ""},
-        {"F1", {"\x1bOP"}, ""},
-        {"Shift-F1 as SS3 with a modifier", {"\x1bO2P"}, "z"},
-        {"F5", {"\x1b[15~"}, ""},
-        {"Shift-F6", {"\x1b[17;2~"}, ""},
-        {"Ctrl-arrow right", {"\x1b[1;5C"}, ""},
-        {"F1 on the Linux console", {"\x1b[[A"}, ""},
-        {"rxvt Shift-Insert, then a letter", {"\x1b[2$"}, "z"},
-        {"rxvt Ctrl-Shift-F1, then a letter", {"\x1b[11@"}, "z"},
-        {"Alt-x", {"\x1bx"}, ""},
-        {"Alt-arrow up as Escape and the arrow", {"\x1b\x1b[A"}, "z"},
-        {"Alt-e acute as Escape and the letter", {"\x1b\xc3\xa9"}, "z"},
-        {"e acute in UTF-8", {"\xc3\xa9"}, "z"},
-        {"euro sign in UTF-8", {"\xe2\x82\xac"}, ""},
-        {"emoji in UTF-8", {"\xf0\x9f\x98\x80"}, "z"},
-        {"Latin-1 copyright sign, then a letter", {"\xa9"}, "z"},
-        {"byte 0xFF, then a letter", {"\xff"}, "z"},
-        {"arrow up, byte by byte", {"\x1b", "[", "A"}, ""},
-        {"F5, in two pieces", {"\x1b[1", "5~"}, "z"},
-        {"SS3 F1, byte by byte", {"\x1b", "O", "P"}, ""},
-        {"Alt-arrow up, Escape first", {"\x1b", "\x1b[A"}, ""},
-        {"Alt-e acute, byte by byte", {"\x1b", "\xc3", "\xa9"}, ""},
-        {"emoji, byte by byte", {"\xf0", "\x9f", "\x98", "\x80"}, ""},
-        // One key press, several code points: the first is the key.
-        {"heart and variation selector", {"\xe2\x9d\xa4"}, "\xef\xb8\x8fz"},
-        {"flag", {"\xf0\x9f\x87\xab"}, "\xf0\x9f\x87\xb7z"},
-        {"e and a combining acute", {"e"}, "\xcc\x81z"},
-        // A paste: the first character is the key.
-        {"a paste of abc", {"a"}, "bc"},
-        {"a paste of accented letters and an emoji", {"\xc3\xa9"}, "\xe2\x82\xac\xf0\x9f\x98\x80z"},
-        {"a paste of a command line", {"x"}, "echo pasted\n"},
-        // A slow remote session: each byte within the half second belongs to
-        // the key, the letter after it does not. (The decoder's own test has
-        // the half second to the millisecond.)
-        {"arrow up, byte by byte 250 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 250ms},
-    };
+    std::vector<Cas> touches;
+    for (const auto &forme : formesDeTouche()) {
+        touches.push_back(
+            {forme.nom, forme.morceaux, forme.suivante, std::chrono::milliseconds(kEcartMs)});
+    }
+    // A slow remote session: each byte within the half second belongs to the
+    // key, the letter after it does not. (The decoder's own test has the half
+    // second to the millisecond.)
+    touches.push_back(
+        {"arrow up, byte by byte 250 ms apart, then a letter", {"\x1b", "[", "A"}, "z", 250ms});
     struct Depart {
         const char *nom;
         void (*ajustement)(termios &);
@@ -319,7 +292,8 @@ TEST(AttenteTouche, ToutesLesTouches) {
 // During the wait the terminal holds exactly the one-key mode made from the
 // user's settings: no line editing (ICANON), no echo (ECHO), Ctrl-C, Ctrl-Z
 // and Ctrl-\ as keys (ISIG), Ctrl-V and Ctrl-O as keys (IEXTEN), Ctrl-S and
-// Ctrl-Q as keys (IXON), all eight bits (ISTRIP), and a read that returns at
+// Ctrl-Q as keys (IXON), every byte as typed (ISTRIP, IGNCR, PARMRK), and a
+// read that returns at
 // the first byte without a timer (VMIN 1, VTIME 0); everything else as the
 // user had it. A key ends the wait whatever these are, hence this check.
 TEST(AttenteTouche, ReglagesPendantLAttente) {
@@ -334,6 +308,7 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
              t.c_iflag |= ISTRIP | IXOFF;
              t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
          }},
+        {"IGNCR and PARMRK set", [](termios &t) { t.c_iflag |= IGNCR | PARMRK; }},
         {"a read timer (VMIN 0, VTIME 5)",
          [](termios &t) {
              t.c_cc[VMIN] = 0;
@@ -349,7 +324,7 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
         }
         termios attendus = session.reglagesAvant();
         attendus.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP);
+        attendus.c_iflag &= ~static_cast<tcflag_t>(IXON | ISTRIP | IGNCR | PARMRK);
         attendus.c_cc[VMIN] = 1;
         attendus.c_cc[VTIME] = 0;
         const termios vus = session.reglagesActuels();
@@ -445,6 +420,168 @@ TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
         }
         EXPECT_TRUE(session.reglagesRestaures());
     }
+}
+
+// The user's own settings never hide a key: Enter where the terminal drops
+// carriage returns (IGNCR), byte 0xFF where it doubles it (PARMRK).
+TEST(AttenteTouche, ReglagesDeLUtilisateur) {
+    struct Cas {
+        const char *nom;
+        void (*ajustement)(termios &);
+        std::string touche;
+    };
+    const Cas cas[] = {
+        {"Enter with IGNCR set", [](termios &t) { t.c_iflag |= IGNCR; }, "\r"},
+        {"byte 0xFF with PARMRK set", [](termios &t) { t.c_iflag |= PARMRK; }, "\xff"},
+        {"byte 0xFF with PARMRK and INPCK set", [](termios &t) { t.c_iflag |= PARMRK | INPCK; },
+         "\xff"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Session session(c.ajustement);
+        if (!session.enAttente()) {
+            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            continue;
+        }
+        session.taper(c.touche + "z");
+        const auto statut = session.fin(5s);
+        if (!statut) {
+            ADD_FAILURE() << "the key did not end the wait";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+        EXPECT_TRUE(session.reglagesRestaures());
+        EXPECT_EQ(visible(session.resteEnEntree()), "z") << "bytes left for the shell";
+    }
+}
+
+// Descriptors 0 to 1,100 taken when the demo starts: the terminal it opens has
+// a number past select(2)'s FD_SETSIZE, and the wait is the same.
+TEST(AttenteTouche, TerminalAuDelaDe1024Descripteurs) {
+    constexpr int kOccupes = 1100;
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    if (limite.rlim_max != RLIM_INFINITY && limite.rlim_max < kOccupes + 16) {
+        GTEST_SKIP() << "the hard limit on open files is " << limite.rlim_max;
+    }
+    Lancement lancement;
+    lancement.enfant = [] {
+        rlimit plus{kOccupes + 16, kOccupes + 16};
+        rlimit actuelle{};
+        getrlimit(RLIMIT_NOFILE, &actuelle);
+        plus.rlim_max = actuelle.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &plus);
+        for (int fd = 3; fd <= kOccupes; ++fd) {
+            dup2(0, fd);
+        }
+    };
+    Session session(lancement);
+    ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+    session.taper("az");
+    const auto statut = session.fin(5s);
+    ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
+    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+    EXPECT_TRUE(session.reglagesRestaures());
+    EXPECT_EQ(session.resteEnEntree(), "z");
+}
+
+const std::string kUnshare = "/usr/bin/unshare";
+const std::vector<std::string> kEspace = {kUnshare, "-U", "-r", "-p", "-f"};
+
+// Whether this system lets an unprivileged process make a user and a PID
+// namespace (some forbid it), for the tests below.
+bool espacesPermis() {
+    if (access(kUnshare.c_str(), X_OK) != 0) {
+        return false;
+    }
+    const auto essai = processus::demarrer(kUnshare, {"-U", "-r", "-p", "-f", "true"}, [] {
+        const int nul = open("/dev/null", O_RDWR);
+        dup2(nul, 1);
+        dup2(nul, 2);
+    });
+    const auto fin = processus::attendreFin(essai, 10s);
+    if (!fin) {
+        processus::tuer(essai);
+    }
+    return fin && WIFEXITED(*fin) && WEXITSTATUS(*fin) == 0;
+}
+
+constexpr const char *kSansEspace =
+    "no unprivileged user and PID namespaces here (unshare -U -r -p -f)";
+
+// In a PID namespace, as sandboxes run programs on the user's terminal, the
+// ids of the groups and of the session outside it read 0; the wait is the
+// same there: it enters its mode, takes one key and leaves the rest.
+TEST(AttenteTouche, DansUnEspaceDeProcessus) {
+    if (!espacesPermis()) {
+        GTEST_SKIP() << kSansEspace;
+    }
+    struct Cas {
+        const char *nom;
+        std::vector<std::string> lanceur;
+        std::string tapeAvant = {}; // else the key and a letter, once the wait is seen
+        std::string reste = "z";
+    };
+    const Cas cas[] = {
+        {"unshare -U -r -p -f", {}},
+        {"unshare with --mount-proc", {"--mount-proc"}},
+        {"through sh -c", {"/bin/sh", "-c", "\"$0\"; exit $?"}},
+        // A line typed ahead, Enter turned into a line feed by the user's
+        // settings: its first character is the key.
+        {"e acute and Enter typed ahead", {}, "\xc3\xa9\r", "\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lancement lancement;
+        lancement.lanceur = kEspace;
+        lancement.lanceur.insert(lancement.lanceur.end(), c.lanceur.begin(), c.lanceur.end());
+        lancement.tapeAvant = c.tapeAvant;
+        Session session(lancement);
+        if (c.tapeAvant.empty()) {
+            if (!session.enAttente()) {
+                ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+                continue;
+            }
+            session.taper("\xc3\xa9z");
+        }
+        const auto statut = session.fin(5s);
+        if (!statut) {
+            ADD_FAILURE() << "the key did not end the wait";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+        EXPECT_TRUE(session.reglagesRestaures());
+        EXPECT_EQ(visible(session.resteEnEntree()), visible(c.reste));
+    }
+}
+
+// The first process of a PID namespace survives the default action of its
+// own signals: an ending signal still ends the wait, the settings put back,
+// with the status a shell reports for that signal.
+TEST(AttenteTouche, SignalDansUnEspaceDeProcessus) {
+#if defined(VECTEUR_SOUS_QEMU)
+    GTEST_SKIP() << "qemu-user, as the first process of a PID namespace, takes the default "
+                    "action of a signal by sending it to itself, and waits for it forever";
+#endif
+    if (!espacesPermis()) {
+        GTEST_SKIP() << kSansEspace;
+    }
+    Lancement lancement;
+    lancement.lanceur = kEspace;
+    Session session(lancement);
+    ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
+    const std::string pid = std::to_string(session.pid());
+    const pid_t demo = static_cast<pid_t>(std::strtol(
+        processus::contenuFichier("/proc/" + pid + "/task/" + pid + "/children").c_str(), nullptr,
+        10));
+    ASSERT_GT(demo, 0) << "the demo, unshare's child";
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    const auto statut = session.fin(5s);
+    ASSERT_TRUE(statut.has_value()) << "SIGTERM did not end the wait";
+    EXPECT_TRUE((WIFEXITED(*statut) && WEXITSTATUS(*statut) == 128 + SIGTERM) ||
+                (WIFSIGNALED(*statut) && WTERMSIG(*statut) == SIGTERM))
+        << "wait status " << *statut;
+    EXPECT_TRUE(session.reglagesRestaures());
 }
 
 } // namespace
