@@ -23,6 +23,9 @@
 #if defined(__linux__)
 #include <sys/syscall.h>
 #endif
+#if defined(__APPLE__)
+#include <sys/select.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -348,7 +351,40 @@ ssize_t lireOctet(unsigned char &octet) {
     return lus;
 }
 
-// The next byte of the key within `delaiMs` (-1: no limit), read once ppoll(2)
+// Sleeps until one of `attendus` (a negative descriptor is left out) is
+// readable, `delai` has passed (null: no limit) or a signal of those `masque`
+// lets through arrives, as ppoll(2) does. macOS has no ppoll, and its poll(2)
+// does not take terminals: there pselect(2), whose sets stop at FD_SETSIZE; a
+// descriptor past it fails the sleep, and the wait ends without reading.
+#if defined(__APPLE__)
+int dormir(pollfd (&attendus)[2], const timespec *delai, const sigset_t &masque) {
+    fd_set lisibles;
+    FD_ZERO(&lisibles);
+    int dernier = -1;
+    for (const pollfd &attendu : attendus) {
+        if (attendu.fd >= FD_SETSIZE) {
+            errno = EBADF;
+            return -1;
+        }
+        if (attendu.fd >= 0) {
+            FD_SET(attendu.fd, &lisibles);
+            dernier = attendu.fd > dernier ? attendu.fd : dernier;
+        }
+    }
+    const int prets = pselect(dernier + 1, &lisibles, nullptr, nullptr, delai, &masque);
+    for (pollfd &attendu : attendus) {
+        attendu.revents =
+            prets > 0 && attendu.fd >= 0 && FD_ISSET(attendu.fd, &lisibles) ? POLLIN : 0;
+    }
+    return prets;
+}
+#else
+int dormir(pollfd (&attendus)[2], const timespec *delai, const sigset_t &masque) {
+    return ppoll(attendus, 2, delai, &masque);
+}
+#endif
+
+// The next byte of the key within `delaiMs` (-1: no limit), read once dormir
 // has seen it; after every signal the wait looks at the foreground again. A
 // byte another reader took first leaves the read with EAGAIN: the wait goes on.
 // Nothing once the launcher has gone: the shell then has the next key.
@@ -359,8 +395,7 @@ std::optional<unsigned char> octetDuTerminal(int delaiMs) {
         }
         pollfd attendus[] = {{attente.terminal, POLLIN, 0}, {attente.departLanceur, POLLIN, 0}};
         const timespec delai{delaiMs / 1000, delaiMs % 1000 * 1000000L};
-        // A negative descriptor (no pidfd) is left out.
-        const int prets = ppoll(attendus, 2, delaiMs < 0 ? nullptr : &delai, &attente.ouverts);
+        const int prets = dormir(attendus, delaiMs < 0 ? nullptr : &delai, attente.ouverts);
         if (prets == 0 || (prets > 0 && attendus[1].revents != 0)) {
             return std::nullopt;
         }
