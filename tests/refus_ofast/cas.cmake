@@ -6,7 +6,8 @@
 #  - accepte: the build ends, and each of PROGRAMMES (| between them) runs
 #    and returns 0: Vecteur's results are exact in it, a subnormal included.
 # usage: cmake -DCXX=... -DSOURCE=<project> -DWORK_DIR=... -DATTENDU=...
-#              [-DCIBLE=<target>] [-DMESSAGE=...] [-DPROGRAMMES=...]
+#              [-DCIBLE=<target>] [-DCONFIG=<configuration>] [-DMESSAGE=...]
+#              [-DPROGRAMMES=...]
 #              [-DENV_NAME=... -DENV_VALUE=...] -P cas.cmake -- <cmake args...>
 include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
 set(ENV{CXX} ${CXX})
@@ -22,6 +23,9 @@ endif()
 set(cible "")
 if(CIBLE)
     set(cible --target ${CIBLE})
+endif()
+if(CONFIG)
+    list(APPEND cible --config ${CONFIG})
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR} ${cible}
                 RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)

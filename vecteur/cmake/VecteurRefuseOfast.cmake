@@ -72,8 +72,12 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         endif()
     endforeach()
 
-    # What the link holds: Vecteur's library (the file the build named), or
-    # a shared library of the build whose own link recorded what it holds.
+    # What the link holds itself: Vecteur's library (the file the build
+    # named), and the start-up code if the driver adds it, asked only where it
+    # matters. A Windows DLL's start-up code does not reach its process: the
+    # loader gives the thread its floating-point mode back after the DLL's
+    # initialisation (measured under Wine; the x64 convention keeps that mode
+    # across calls).
     file(GLOB fichiers_vecteur ${LIENS}/bibliotheque-*.txt)
     set(bibliotheques "")
     foreach(fichier IN LISTS fichiers_vecteur)
@@ -81,12 +85,28 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         file(REAL_PATH "${chemin}" chemin)
         list(APPEND bibliotheques "${chemin}")
     endforeach()
-    set(vecteur "")
-    set(arret "")
+    set(partagee FALSE)
+    if("-shared" IN_LIST commande)
+        set(partagee TRUE)
+    endif()
+    set(nom_partage "")
+    set(implib "")
+    foreach(mot IN LISTS commande)
+        if(mot MATCHES "^-Wl,-soname,(.+)")
+            set(nom_partage "${CMAKE_MATCH_1}")
+        elseif(mot MATCHES "^-Wl,--out-implib,(.+)")
+            set(implib "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    set(vecteur_ici "")
     file(REAL_PATH "${sortie}" chemin_sortie)
     if(chemin_sortie IN_LIST bibliotheques)
-        set(vecteur "this is its library")
+        set(vecteur_ici "this is its library")
     endif()
+    # And what the shared libraries of the build that it links hold, as
+    # their own links recorded it: "file|name|Vecteur|start-up code" each.
+    set(liees "")
+    set(vecteur_liee FALSE)
     foreach(mot IN LISTS mots)
         string(REGEX REPLACE "^[^|]*[|]" "" mot "${mot}")
         if(mot MATCHES "^-" OR NOT EXISTS "${mot}" OR IS_DIRECTORY "${mot}")
@@ -95,27 +115,22 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         file(REAL_PATH "${mot}" chemin)
         string(SHA1 cle "${chemin}")
         if(chemin IN_LIST bibliotheques)
-            set(vecteur "its library ${mot} is linked")
+            set(vecteur_ici "its library ${mot} is linked")
         elseif(EXISTS ${LIENS}/${cle}.txt)
             file(STRINGS ${LIENS}/${cle}.txt tient)
             list(GET tient 0 v)
             list(GET tient 1 a)
-            if(v AND NOT vecteur)
-                set(vecteur "through ${mot}: ${v}")
+            list(GET tient 2 n)
+            if(v OR a)
+                list(APPEND liees "${mot}|${n}|${v}|${a}")
             endif()
-            if(a AND NOT arret)
-                set(arret "through ${mot}: ${a}")
+            if(v)
+                set(vecteur_liee TRUE)
             endif()
         endif()
     endforeach()
-
-    # What the driver adds, asked only where it matters: a link that holds
-    # Vecteur, or a shared library, which records it for the links that take it.
-    set(partagee FALSE)
-    if("-shared" IN_LIST commande)
-        set(partagee TRUE)
-    endif()
-    if(NOT arret AND (vecteur OR partagee))
+    set(arret_ici "")
+    if(NOT (partagee AND implib) AND (partagee OR vecteur_ici OR vecteur_liee))
         execute_process(COMMAND ${commande} "-###" OUTPUT_VARIABLE sortie_driver
                         ERROR_VARIABLE sortie_driver)
         if(sortie_driver MATCHES "[^ \"]*crtfastmath[^ \"]*")
@@ -138,13 +153,32 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
             endforeach()
             list(REMOVE_DUPLICATES trouvees)
             list(JOIN trouvees ", " trouvees)
-            set(arret "the link of ${sortie} adds ${crt}, for ${trouvees}")
+            set(arret_ici "the link of ${sortie} adds ${crt}, for ${trouvees}")
         endif()
     endif()
 
-    if(vecteur AND arret)
-        # Where CMake keeps the flags: a cached value stays when the
-        # environment variable that gave it (CXXFLAGS, LDFLAGS) changes.
+    # vecteur_bilan(): sets vecteur and arret, what the result holds, from
+    # this link and from the libraries in liees.
+    macro(vecteur_bilan)
+        set(vecteur "${vecteur_ici}")
+        set(arret "${arret_ici}")
+        foreach(liee IN LISTS liees)
+            string(REPLACE "|" ";" liee "${liee}")
+            list(GET liee 0 m)
+            list(GET liee 2 v)
+            list(GET liee 3 a)
+            if(v AND NOT vecteur)
+                set(vecteur "through ${m}: ${v}")
+            endif()
+            if(a AND NOT arret)
+                set(arret "through ${m}: ${a}")
+            endif()
+        endforeach()
+    endmacro()
+    # vecteur_refuser(): stops with the message, naming where CMake keeps the
+    # flags: a cached value stays when the environment variable that gave it
+    # (CXXFLAGS, LDFLAGS) changes.
+    macro(vecteur_refuser)
         set(entrees "")
         if(EXISTS "${CACHE}")
             file(STRINGS "${CACHE}" lignes
@@ -173,18 +207,58 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
             "reads CXX, CXXFLAGS and LDFLAGS at the first configuration only and keeps what they "
             "gave: change the cache entry (cmake -D<entry>=<value> <build folder>), or start over "
             "with cmake --fresh.")
-    endif()
+    endmacro()
 
+    # What this link holds itself is refused before it runs.
+    if(vecteur_ici AND arret_ici)
+        set(liees "")
+        vecteur_bilan()
+        vecteur_refuser()
+    endif()
     execute_process(COMMAND ${lanceur} ${commande} RESULT_VARIABLE code)
     if(NOT code EQUAL 0)
         message(FATAL_ERROR "vecteur: the link failed (exit ${code})")
     endif()
+    # A shared library counts only if the linker kept it (--as-needed drops
+    # one the result uses nothing of): its name among the result's NEEDED
+    # entries. Without objdump, every one counts.
+    if(liees AND OBJDUMP)
+        execute_process(COMMAND ${OBJDUMP} -p ${sortie} RESULT_VARIABLE code
+                        OUTPUT_VARIABLE entetes ERROR_QUIET)
+        if(code EQUAL 0)
+            string(REGEX MATCHALL "NEEDED +[^\n]+" besoins "${entetes}")
+            list(TRANSFORM besoins REPLACE "NEEDED +" "")
+            list(TRANSFORM besoins STRIP)
+            set(gardees "")
+            foreach(liee IN LISTS liees)
+                string(REPLACE "|" ";" l "${liee}")
+                list(GET l 0 m)
+                list(GET l 1 n)
+                if(n IN_LIST besoins OR m IN_LIST besoins)
+                    list(APPEND gardees "${liee}")
+                endif()
+            endforeach()
+            set(liees "${gardees}")
+        endif()
+    endif()
+    vecteur_bilan()
+    if(vecteur AND arret)
+        file(REMOVE "${sortie}")
+        vecteur_refuser()
+    endif()
     if(partagee)
-        # Two lines: where Vecteur comes from, where the start-up code comes
-        # from; each empty when the library does not hold it.
-        file(REAL_PATH "${sortie}" chemin_sortie)
-        string(SHA1 cle "${chemin_sortie}")
-        file(WRITE ${LIENS}/${cle}.txt "${vecteur}\n${arret}\n")
+        # Three lines: where Vecteur comes from, where the start-up code
+        # comes from (each empty when the library does not hold it), the
+        # name that programs which keep it record. For the library and for
+        # its import library (Windows), which is what programs link.
+        if(NOT nom_partage)
+            get_filename_component(nom_partage "${sortie}" NAME)
+        endif()
+        foreach(fichier IN ITEMS "${sortie}" ${implib})
+            file(REAL_PATH "${fichier}" chemin)
+            string(SHA1 cle "${chemin}")
+            file(WRITE ${LIENS}/${cle}.txt "${vecteur}\n${arret}\n${nom_partage}\n")
+        endforeach()
     endif()
     return()
 endif()
@@ -249,6 +323,7 @@ function(vecteur_lanceur_lien)
                 set_property(TARGET ${cible} PROPERTY ${langage}_LINKER_LAUNCHER
                     ${CMAKE_COMMAND} -DLIENS=${liens} -DCACHE=${CMAKE_BINARY_DIR}/CMakeCache.txt
                     "-DCOMPILATEUR=${CMAKE_${langage}_COMPILER_ARG1}" -DCONFIG=${config}
+                    "-DOBJDUMP=${CMAKE_OBJDUMP}"
                     -DAUTRE=${n} -P ${script} --
                     ${autre})
             endforeach()
