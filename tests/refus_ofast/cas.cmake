@@ -3,8 +3,9 @@
 #  - lien: the build stops at a link with Vecteur's refusal, whose message
 #    holds each of MESSAGE's parts (separated by |);
 #  - entete: the build stops at a compile, on the header's refusal;
-#  - accepte: the build ends, and each of PROGRAMMES (| between them) runs
-#    and returns 0: Vecteur's results are exact in it, a subnormal included.
+#  - accepte: the build ends, its output holds each of MESSAGE's parts, and
+#    each of PROGRAMMES (| between them) runs and returns 0: Vecteur's
+#    results are exact in it, a subnormal included.
 # usage: cmake -DCXX=... -DSOURCE=<project> -DWORK_DIR=... -DATTENDU=...
 #              [-DCIBLE=<target>] [-DCONFIG=<configuration>] [-DMESSAGE=...]
 #              [-DPROGRAMMES=...]
@@ -53,6 +54,13 @@ else()
     if(NOT code EQUAL 0 OR NOT refus EQUAL -1)
         message(FATAL_ERROR "the build of an exact program failed (exit ${code}):\n${sortie}")
     endif()
+    string(REPLACE "|" ";" parts "${MESSAGE}")
+    foreach(part IN LISTS parts)
+        string(FIND "${sortie}" "${part}" trouve)
+        if(trouve EQUAL -1)
+            message(FATAL_ERROR "built, but the output does not say '${part}':\n${sortie}")
+        endif()
+    endforeach()
     string(REPLACE "|" ";" programmes "${PROGRAMMES}")
     foreach(programme IN LISTS programmes)
         execute_process(COMMAND ${WORK_DIR}/${programme} RESULT_VARIABLE code)
