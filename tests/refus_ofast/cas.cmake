@@ -1,31 +1,73 @@
-# Configures a project that uses Vecteur with an option given in one place,
-# and checks that configuration stops with the refusal, naming the option and
-# where it was given; a control case must configure.
-# usage: cmake -DCXX=... -DSOURCE=<project> -DWORK_DIR=... -DATTENDU=refus|accepte
-#              [-DOPTION=... -DOU=<where, as the message says>]
+# Configures and builds a project that uses Vecteur with an option given in
+# one place, and checks what must come of it:
+#  - lien: the build stops at a link with Vecteur's refusal, whose message
+#    holds each of MESSAGE's parts (separated by |);
+#  - entete: the build stops at a compile, on the header's refusal;
+#  - accepte: the build ends, its output holds each of MESSAGE's parts, and
+#    each of PROGRAMMES (| between them) runs and returns 0: Vecteur's
+#    results are exact in it, a subnormal included.
+# usage: cmake -DCXX=... -DSOURCE=<project> -DWORK_DIR=... -DATTENDU=...
+#              [-DCIBLE=<target>] [-DCONFIG=<configuration>] [-DMESSAGE=...]
+#              [-DPROGRAMMES=...]
 #              [-DENV_NAME=... -DENV_VALUE=...] -P cas.cmake -- <cmake args...>
 include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
+set(ENV{CXX} ${CXX})
 if(ENV_NAME)
     set(ENV{${ENV_NAME}} "${ENV_VALUE}")
 endif()
-set(ENV{CXX} ${CXX})
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK_DIR} ${arguments}
                 RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
-string(FIND "${sortie}" "vecteur: refused" trouve)
-if(ATTENDU STREQUAL "refus")
-    string(FIND "${sortie}" "  ${OPTION} in ${OU}" nomme)
-    if(code EQUAL 0 OR trouve EQUAL -1)
-        message(FATAL_ERROR "${OPTION} was not refused (exit ${code}):\n${sortie}")
-    elseif(nomme EQUAL -1)
-        message(FATAL_ERROR "refused, but the message does not say '${OPTION} in ${OU}':\n"
-                            "${sortie}")
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the configuration failed (exit ${code}):\n${sortie}")
+endif()
+set(cible "")
+if(CIBLE)
+    set(cible --target ${CIBLE})
+endif()
+if(CONFIG)
+    list(APPEND cible --config ${CONFIG})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR} ${cible}
+                RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
+string(FIND "${sortie}" "vecteur: refused" refus)
+if(ATTENDU STREQUAL "lien")
+    if(code EQUAL 0 OR refus EQUAL -1)
+        message(FATAL_ERROR "the link was not refused (exit ${code}):\n${sortie}")
     endif()
-    message("refused, as it must be: ${OPTION} in ${OU}")
+    # The message's lines are wrapped: compare with its words.
+    string(REGEX REPLACE "[ \n]+" " " texte "${sortie}")
+    string(REPLACE "|" ";" parts "${MESSAGE}")
+    foreach(part IN LISTS parts)
+        string(FIND "${texte}" "${part}" trouve)
+        if(trouve EQUAL -1)
+            message(FATAL_ERROR "refused, but the message does not say '${part}':\n${sortie}")
+        endif()
+    endforeach()
+    message("refused at the link, as it must be: ${MESSAGE}")
+elseif(ATTENDU STREQUAL "entete")
+    if(code EQUAL 0 OR NOT sortie MATCHES "vecteur/vecteur\\.h:[0-9:]+ (fatal )?error")
+        message(FATAL_ERROR "the header did not refuse the compile (exit ${code}):\n${sortie}")
+    endif()
+    message("refused by the header, as it must be")
 else()
-    if(NOT code EQUAL 0 OR NOT trouve EQUAL -1)
-        message(FATAL_ERROR "the control configuration failed (exit ${code}):\n${sortie}")
+    if(NOT code EQUAL 0 OR NOT refus EQUAL -1)
+        message(FATAL_ERROR "the build of an exact program failed (exit ${code}):\n${sortie}")
     endif()
-    message("configured, as it must be")
+    string(REPLACE "|" ";" parts "${MESSAGE}")
+    foreach(part IN LISTS parts)
+        string(FIND "${sortie}" "${part}" trouve)
+        if(trouve EQUAL -1)
+            message(FATAL_ERROR "built, but the output does not say '${part}':\n${sortie}")
+        endif()
+    endforeach()
+    string(REPLACE "|" ";" programmes "${PROGRAMMES}")
+    foreach(programme IN LISTS programmes)
+        execute_process(COMMAND ${WORK_DIR}/${programme} RESULT_VARIABLE code)
+        if(NOT code EQUAL 0)
+            message(FATAL_ERROR "built, but ${programme} is not exact (exit ${code})")
+        endif()
+    endforeach()
+    message("built, and exact: ${PROGRAMMES}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,0 +1,3 @@
+int rapide() {
+    return 1;
+}

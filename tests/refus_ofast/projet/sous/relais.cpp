@@ -1,0 +1,5 @@
+int rapide();
+
+int relais() {
+    return rapide();
+}
