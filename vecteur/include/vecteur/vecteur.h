@@ -25,8 +25,8 @@
 #ifndef VECTEUR_VECTEUR_H
 #define VECTEUR_VECTEUR_H
 
-// The version of Vecteur, for code that needs to test it: major, minor, patch.
-// Its CMake package, pkg-config file and packages take theirs from here.
+// The version, for code that tests it; the CMake package, pkg-config file and
+// packages take theirs from here.
 #define VECTEUR_VERSION_MAJOR 1
 #define VECTEUR_VERSION_MINOR 0
 #define VECTEUR_VERSION_PATCH 0
@@ -37,9 +37,8 @@
 class Vecteur {
 public:
     // Stores each component as given. A Vecteur whose bytes are written
-    // otherwise (std::memcpy, std::bit_cast) holds them too, but a product
-    // the caller computed there may be fused into the type's next sum: give
-    // such values to this constructor.
+    // otherwise (memcpy, bit_cast) holds them too, but a product computed
+    // there may be fused into the type's next sum: use this constructor.
     constexpr Vecteur(float abscisse, float ordonnee, float cote);
 
     constexpr float abscisse() const {
