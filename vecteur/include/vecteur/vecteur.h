@@ -60,6 +60,9 @@ public:
     void afficher() const;
 
 private:
+    // A Vecteur of the operations' own results, which need no barrier.
+    struct Resultat {};
+    constexpr Vecteur(Resultat, float rx, float ry, float rz) : x(rx), y(ry), z(rz) {}
     static constexpr float entree(float v);
     static constexpr float produit(float a, float b);
     static constexpr float somme(float a, float b);
@@ -123,7 +126,7 @@ constexpr Vecteur::Vecteur(float abscisse, float ordonnee, float cote)
     : x(entree(abscisse)), y(entree(ordonnee)), z(entree(cote)) {}
 
 constexpr Vecteur Vecteur::operator+(Vecteur a) const {
-    return {somme(x, a.x), somme(y, a.y), somme(z, a.z)};
+    return {Resultat{}, somme(x, a.x), somme(y, a.y), somme(z, a.z)};
 }
 
 constexpr double Vecteur::produitScalaire(Vecteur a) const {
@@ -134,7 +137,7 @@ constexpr double Vecteur::produitScalaire(Vecteur a) const {
 }
 
 constexpr Vecteur Vecteur::produitVectoriel(Vecteur a) const {
-    return {difference(produit(a.y, z), produit(y, a.z)),
+    return {Resultat{}, difference(produit(a.y, z), produit(y, a.z)),
             difference(produit(x, a.z), produit(a.x, z)),
             difference(produit(a.x, y), produit(x, a.y))};
 }
