@@ -5,7 +5,7 @@ with and without link-time optimisation, and prints Vecteur's count over the
 count by hand. The program is built as a user who copies the type's two
 files builds it: one command line, the flags below and nothing else.
 
-usage: python3 bench/instructions.py [--dossier build/instructions]
+usage: python3 bench/instructions.py [--nombres] [--dossier build/instructions]
 """
 import argparse
 import os
@@ -17,6 +17,7 @@ from comparer import COMPILATEURS, OPTIONS, RACINE
 
 LIENS = [("", "no LTO"), ("-flto", "LTO")]
 FONCTIONS = ["chaineVecteur", "chaineALaMain"]
+PAS = 99999  # steps of bench/chaine.cpp's loops
 
 
 def instructions(programme, fonction, dossier):
@@ -34,10 +35,13 @@ def main():
     p.add_argument("--dossier", default=os.path.join(RACINE, "build", "instructions"),
                    metavar="FOLDER", help="where the programs are built (default:"
                    " build/instructions in the source folder)")
+    p.add_argument("--nombres", action="store_true",
+                   help="print the instructions of one step, Vecteur/by hand, not their ratio")
     args = p.parse_args()
     os.makedirs(args.dossier, exist_ok=True)
     colonnes = [(cxx, o) for cxx in COMPILATEURS for o in OPTIONS]
-    print("instructions of Vecteur's dependent loop over the same arithmetic by hand")
+    print("instructions of one step of the dependent loop, Vecteur/by hand" if args.nombres else
+          "instructions of Vecteur's dependent loop over the same arithmetic by hand")
     print("%-8s%s" % ("", "".join(" %9s" % cxx for cxx, _ in colonnes)))
     print("%-8s%s" % ("", "".join(" %9s" % o.replace("-march=", "") for _, o in colonnes)))
     for lien, nom in LIENS:
@@ -50,8 +54,8 @@ def main():
                             os.path.join(RACINE, "vecteur", "vecteur.cpp"),
                             os.path.join(RACINE, "bench", "chaine.cpp"), "-o", programme],
                            check=True)
-            v, m = (instructions(programme, f, args.dossier) for f in FONCTIONS)
-            ligne += " %9.2f" % (v / m)
+            v, m = (instructions(programme, f, args.dossier) / PAS for f in FONCTIONS)
+            ligne += " %4.0f/%-4.0f" % (v, m) if args.nombres else " %9.2f" % (v / m)
         print(ligne)
     return 0
 
