@@ -60,6 +60,20 @@ __attribute__((noinline)) inline Vecteur vectorielApresTest(float t, Vecteur r, 
     return kZero;
 }
 
+// The same with a barrier's value learnt from a float test: where the caller
+// knows that u is 1, a barrier that multiplied by an opaque 1 would be that
+// multiplier itself in Vecteur(u, u, u), and the test of its x would tell the
+// compiler it. u is 1 in the tests.
+__attribute__((noinline)) inline Vecteur vectorielApresUn(float u, Vecteur r, Vecteur v) {
+    if (u == 1.0F) {
+        const Vecteur t(u, u, u);
+        if (t.abscisse() == 1.0F) {
+            return r.produitVectoriel(v);
+        }
+    }
+    return kZero;
+}
+
 __attribute__((noinline)) inline void
 vectorielsApresTest(float t, const Vecteur *r, const Vecteur *v, Vecteur *o, std::size_t n) {
     if (bitsNuls(t)) {

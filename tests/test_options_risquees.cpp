@@ -101,6 +101,13 @@ const Cas kCas[] = {
          return composantes(vectorielApresTest(z, Vecteur(z, unLu, a), Vecteur(z, a, unLu)));
      },
      {kD, 0.0f, 0.0f}},
+    {"produit vectoriel apres un test de la valeur d'une composante",
+     [] {
+         const float a = aLu;
+         const float z = zeroLu;
+         return composantes(vectorielApresUn(unLu, Vecteur(z, unLu, a), Vecteur(z, a, unLu)));
+     },
+     {kD, 0.0f, 0.0f}},
     // The first wrong element of the loop, or the first element.
     {"produits vectoriels en boucle apres un test des bits d'un Vecteur",
      [] {

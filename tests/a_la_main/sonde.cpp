@@ -299,6 +299,13 @@ const CasOptions casOptions[] = {
                                                    : bitsDe(r);
      },
      1.0F},
+    {"vector product after a test of a component's value",
+     [] {
+         const Vecteur r = vectorielApresUn(opaque(1), vecteur(0, 1, A), vecteur(0, A, 1));
+         return r.ordonnee() == 0 && r.cote() == 0 ? bitsDe(r.abscisse() == D ? 1.0F : 0.0F, 1, 1)
+                                                   : bitsDe(r);
+     },
+     1.0F},
     {"vector products in a loop after a bit test",
      [] {
          std::vector<Vecteur> r(64, vecteur(0, 1, A));

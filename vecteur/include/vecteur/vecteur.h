@@ -77,8 +77,8 @@ private:
 };
 
 // The configuration, decided here once: what is refused, and which barrier
-// each compiler gets (VECTEUR_BARRIERE: 0 none, 1 a product times an opaque
-// 1, 2 an asm statement on every value; VECTEUR_PRECIS: clang's precise mode).
+// each compiler gets (VECTEUR_BARRIERE: 0 none, 1 each product plus an opaque
+// -0, 2 an asm statement on every value; VECTEUR_PRECIS: clang's precise mode).
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)
 #error                                                                                             \
     "Vecteur needs IEEE float arithmetic: -ffast-math (also part of -Ofast) or /fp:fast changes its results. Build this file without it: -O3 instead of -Ofast, /fp:precise instead of /fp:fast."
@@ -151,8 +151,8 @@ constexpr bool Vecteur::operator!=(Vecteur a) const {
 }
 
 // In a constant expression the compiler rounds each step itself: no barrier.
-// A constant is no product to fuse, and 1 x (an opaque 1) would be that 1
-// itself, which a caller's test could then tell the compiler.
+// A constant is no product to fuse, and -0 + (an opaque -0) would be that
+// opaque value itself, which a caller's test could then tell the compiler.
 constexpr float Vecteur::entree(float v) {
 #if VECTEUR_BARRIERE
     if (!__builtin_is_constant_evaluated() && !__builtin_constant_p(v)) {
@@ -199,10 +199,10 @@ constexpr bool Vecteur::egal(const float &a, const float &b) {
 }
 
 #if VECTEUR_BARRIERE == 1
-// v times 1, made from an opaque zero: exact, and the only product that can
-// then be fused into a sum.
+// v + (-0), the -0 made from an opaque zero: exact for every v, and a product
+// fused into that sum is rounded once, as it should be.
 inline float Vecteur::opaque(float v) {
-    return v * __builtin_bit_cast(float, zero | 0x3F800000U);
+    return v + __builtin_bit_cast(float, zero | 0x80000000U);
 }
 #elif VECTEUR_BARRIERE == 2
 // v through an empty asm statement: the compiler knows nothing of the result.
