@@ -77,8 +77,12 @@ private:
 };
 
 // The configuration, decided here once: what is refused, and which barrier
-// each compiler gets (VECTEUR_BARRIERE: 0 none, 1 each product plus an opaque
-// -0, 2 an asm statement on every value; VECTEUR_PRECIS: clang's precise mode).
+// each compiler gets. VECTEUR_BARRIERE, on each product and each component
+// given to the constructor: 0 none, 1 an opaque -0 added (g++), 2 an empty
+// asm statement (clang). VECTEUR_PRECIS: sums and comparisons are kept to
+// IEEE rules without a barrier (by the refusals above, or clang's precise
+// mode on x86); where not, clang gets the asm on sums too, and == is made of
+// integer comparisons.
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)
 #error                                                                                             \
     "Vecteur needs IEEE float arithmetic: -ffast-math (also part of -Ofast) or /fp:fast changes its results. Build this file without it: -O3 instead of -Ofast, /fp:precise instead of /fp:fast."
@@ -100,20 +104,20 @@ private:
 #endif
 
 #if defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
-#define VECTEUR_PRECIS 1
-#define VECTEUR_BARRIERE 1
-#elif defined(__clang__)
-#define VECTEUR_PRECIS 0
 #define VECTEUR_BARRIERE 2
+#define VECTEUR_PRECIS 1
+#elif defined(__clang__)
+#define VECTEUR_BARRIERE 2
+#define VECTEUR_PRECIS 0
 #elif defined(__GNUC__)
-#define VECTEUR_PRECIS 0
 #define VECTEUR_BARRIERE 1
+#define VECTEUR_PRECIS 1
 #else
-#define VECTEUR_PRECIS 0
 #define VECTEUR_BARRIERE 0
+#define VECTEUR_PRECIS 1
 #endif
 
-#if VECTEUR_PRECIS
+#if VECTEUR_PRECIS && defined(__clang__)
 #pragma float_control(precise, on, push)
 #pragma clang fp contract(off)
 #endif
@@ -167,7 +171,7 @@ constexpr float Vecteur::produit(float a, float b) {
 }
 
 constexpr float Vecteur::somme(float a, float b) {
-#if VECTEUR_BARRIERE == 2
+#if !VECTEUR_PRECIS
     if (!__builtin_is_constant_evaluated()) {
         return opaque(opaque(a) + opaque(b));
     }
@@ -176,7 +180,7 @@ constexpr float Vecteur::somme(float a, float b) {
 }
 
 constexpr float Vecteur::difference(float a, float b) {
-#if VECTEUR_BARRIERE == 2
+#if !VECTEUR_PRECIS
     if (!__builtin_is_constant_evaluated()) {
         return opaque(opaque(a) - opaque(b));
     }
@@ -187,7 +191,7 @@ constexpr float Vecteur::difference(float a, float b) {
 // IEEE equality. Where clang cannot keep its comparisons to IEEE rules (no
 // precise mode), made of integer comparisons, which -fno-honor-nans leaves alone.
 constexpr bool Vecteur::egal(const float &a, const float &b) {
-#if VECTEUR_BARRIERE == 2
+#if !VECTEUR_PRECIS
     if (!__builtin_is_constant_evaluated()) {
         const unsigned ba = __builtin_bit_cast(unsigned, a);
         const unsigned bb = __builtin_bit_cast(unsigned, b);
@@ -207,9 +211,11 @@ inline float Vecteur::opaque(float v) {
 #elif VECTEUR_BARRIERE == 2
 // v through an empty asm statement: the compiler knows nothing of the result.
 inline float Vecteur::opaque(float v) {
-#if defined(__aarch64__)
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__("" : "+x"(v));
+#elif defined(__aarch64__)
     __asm__("" : "+w"(v));
-#elif defined(__riscv) && defined(__riscv_flen)
+#elif defined(__powerpc64__) || defined(__s390x__) || (defined(__riscv) && defined(__riscv_flen))
     __asm__("" : "+f"(v));
 #else
     __asm__("" : "+r"(v));
@@ -225,7 +231,7 @@ inline float Vecteur::opaque(float v) {
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-#if VECTEUR_PRECIS
+#if VECTEUR_PRECIS && defined(__clang__)
 #pragma float_control(pop)
 #endif
 
