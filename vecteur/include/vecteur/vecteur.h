@@ -79,10 +79,10 @@ private:
 // The configuration, decided here once: what is refused, and which barrier
 // each compiler gets. VECTEUR_BARRIERE, on each product and each component
 // given to the constructor: 0 none, 1 an opaque -0 added (g++), 2 an empty
-// asm statement (clang). VECTEUR_PRECIS: sums and comparisons are kept to
-// IEEE rules without a barrier (by the refusals above, or clang's precise
-// mode on x86); where not, clang gets the asm on sums too, and == is made of
-// integer comparisons.
+// asm statement (clang, whose == is then made of integer comparisons).
+// VECTEUR_PRECIS: sums keep to IEEE rules without a barrier (by the refusals
+// above, or clang's precise mode on x86); where not, clang puts the asm
+// statement on sums too.
 #if defined(__FAST_MATH__) || defined(_M_FP_FAST)
 #error                                                                                             \
     "Vecteur needs IEEE float arithmetic: -ffast-math (also part of -Ofast) or /fp:fast changes its results. Build this file without it: -O3 instead of -Ofast, /fp:precise instead of /fp:fast."
@@ -188,10 +188,10 @@ constexpr float Vecteur::difference(float a, float b) {
     return a - b;
 }
 
-// IEEE equality. Where clang cannot keep its comparisons to IEEE rules (no
-// precise mode), made of integer comparisons, which -fno-honor-nans leaves alone.
+// IEEE equality; with clang made of integer comparisons, which its
+// -fno-honor-nans (shown in no macro) leaves alone.
 constexpr bool Vecteur::egal(const float &a, const float &b) {
-#if !VECTEUR_PRECIS
+#if VECTEUR_BARRIERE == 2
     if (!__builtin_is_constant_evaluated()) {
         const unsigned ba = __builtin_bit_cast(unsigned, a);
         const unsigned bb = __builtin_bit_cast(unsigned, b);
