@@ -56,12 +56,25 @@ def temps(exe, coeur, repetitions, duree):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--court", action="store_true")
-    p.add_argument("--coeur", type=int, default=2)
-    p.add_argument("--repetitions", type=int, default=10)
-    p.add_argument("--passes", type=int, default=3)
-    p.add_argument("--dossier", default=os.path.join(RACINE, "build", "bench"))
+    p = argparse.ArgumentParser(
+        description="Build the benchmark with g++ and clang++ at " + ", ".join(OPTIONS) +
+        ", time each build pinned to one core, and print Vecteur's time over each"
+        " reference's, kernel by kernel (about ten minutes; needs libbenchmark-dev and"
+        " taskset).")
+    p.add_argument("--court", action="store_true",
+                   help="a quick check that it works: g++ at -O2 only, a few short runs")
+    p.add_argument("--coeur", type=int, default=2, metavar="N",
+                   help="the processor core every run is pinned to (default: %(default)s)")
+    p.add_argument("--repetitions", type=int, default=10, metavar="N",
+                   help="runs of each benchmark in one pass, the fastest kept"
+                   " (default: %(default)s)")
+    p.add_argument("--passes", type=int, default=3, metavar="N",
+                   help="passes over the builds, so that a slow spell of the machine hits"
+                   " one pass, not all (default: %(default)s)")
+    p.add_argument("--dossier", default=os.path.join(RACINE, "build", "bench"),
+                   metavar="FOLDER",
+                   help="where the builds are made (default: build/bench in the source"
+                   " folder)")
     args = p.parse_args()
     compilateurs, options_ = COMPILATEURS, OPTIONS
     repetitions, passes, duree = args.repetitions, args.passes, 0.02

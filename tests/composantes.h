@@ -1,6 +1,5 @@
-// Test helpers that look inside a Vecteur. The type keeps its components to
-// itself; a test reads them back from its bytes, which is well defined for a
-// trivially copyable, standard-layout type whose fields are x, y, z in order.
+// Test helpers that look inside a Vecteur: its components, read through its
+// accessors, and their bits.
 #ifndef VECTEUR_TESTS_COMPOSANTES_H
 #define VECTEUR_TESTS_COMPOSANTES_H
 
@@ -16,9 +15,7 @@
 using Composantes = std::array<float, 3>;
 
 inline Composantes composantes(const Vecteur &v) {
-    Composantes c{};
-    std::memcpy(c.data(), &v, sizeof c);
-    return c;
+    return {v.abscisse(), v.ordonnee(), v.cote()};
 }
 
 inline std::uint32_t bits(float f) {

@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -83,8 +84,25 @@ TEST(Affichage, FormatDesComposantes) {
         {kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), "\n x= inf y=-inf z= nan\n"},
     };
     for (const auto &c : cas) {
-        EXPECT_EQ(affichage(Vecteur(c.x, c.y, c.z)), c.attendu);
+        const Vecteur v(c.x, c.y, c.z);
+        EXPECT_EQ(affichage(v), c.attendu);
+        // The same text on any stream, and nothing on std::cout then.
+        CaptureSortie capture;
+        std::ostringstream flux;
+        v.afficher(flux);
+        EXPECT_EQ(flux.str(), c.attendu);
+        EXPECT_EQ(capture.texte(), "") << "afficher(flux) wrote to std::cout";
     }
+}
+
+// afficher(flux) ends the line with std::endl: the text reaches what the
+// stream writes to (a file, a pipe) when the display returns.
+TEST(Affichage, VideLeFluxDonne) {
+    CaptureSortie capture;
+    std::ostream flux(std::cout.rdbuf());
+    flux << "journal ";
+    Vecteur(0, -6, 4).afficher(flux);
+    EXPECT_EQ(capture.texte(), "journal \n x= 0 y=-6 z= 4\n");
 }
 
 TEST(Affichage, TermineUneLigneOuverte) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -52,6 +53,25 @@ TEST(Vecteur, EstUneValeurDeTroisFloats) {
     EXPECT_TRUE(memesComposantes(composantes(vecteur(c)), c))
         << "the constructor stores x, y, z unchanged, in order";
     EXPECT_EQ(bits(composantes(Vecteur(0, -0.0f, 0))[1]), bits(-0.0f));
+}
+
+// The accessors read what the constructor stored, also in constant
+// expressions; the components are x, y, z, in that order in memory.
+TEST(Vecteur, Accesseurs) {
+    constexpr Vecteur kV(1.5f, -0.0f, 0x1p-140f);
+    static_assert(kV.abscisse() == 1.5f && kV.ordonnee() == 0.0f && kV.cote() == 0x1p-140f,
+                  "read in a constant expression");
+    const std::vector<Composantes> cas = {
+        {1.5f, -0.0f, kNaN}, {kInf, -kInf, kMinSub}, {-2.0f, 0x1p24f, 0.1f}};
+    for (const Composantes &c : cas) {
+        const Vecteur v = vecteur(c);
+        const Composantes lu{v.abscisse(), v.ordonnee(), v.cote()};
+        Composantes octets{};
+        std::memcpy(octets.data(), &v, sizeof octets);
+        EXPECT_TRUE(memesComposantes(lu, c)) << "got " << lu << ", want " << c;
+        EXPECT_TRUE(memesComposantes(octets, c)) << "bytes " << octets << ", want " << c;
+    }
+    EXPECT_EQ(bits(Vecteur(0, -0.0f, 0).ordonnee()), bits(-0.0f));
 }
 
 TEST(Vecteur, Somme) {

@@ -1,9 +1,11 @@
-// Built with -fassociative-math -fno-signed-zeros -fno-trapping-math
-// (reordering, no signed zeros): the header must keep the type's operations out
-// of their reach. Only values the test reads at run time carry a sign of zero,
-// since under these options the compiler may change the sign of any zero
-// constant written in this file. (-funsafe-math-optimizations adds reciprocals,
-// which the type does not use, and is refused by g++.)
+// Built with options of its own that the header accepts and must keep out
+// of the type's results: with clang -fassociative-math -fno-signed-zeros
+// -fno-trapping-math (reordering, no signed zeros), with g++, which refuses
+// those two, -freciprocal-math -fno-trapping-math -fno-math-errno (see
+// tests/CMakeLists.txt); in vecteur_tests_sans_options with contraction and
+// -march=native besides. Only values the test reads at run time carry a sign
+// of zero, since under these options the compiler may change the sign of any
+// zero constant written in this file.
 #include "composantes.h"
 #include "noyaux_options.h"
 #include "vecteur/vecteur.h"
@@ -17,7 +19,12 @@
 namespace {
 
 volatile float moinsZeroLu = -0.0f;
+volatile float zeroLu = 0.0f;
 volatile float unLu = 1.0f;
+// fl(A A) - 1 = D exactly; fused into a multiply-add, D + 2^-26.
+constexpr float kA = 0x1.0018p0f;
+constexpr float kD = 0x1.801p-11f;
+volatile float aLu = kA;
 
 struct Cas {
     const char *nom;
@@ -71,6 +78,53 @@ const Cas kCas[] = {
          return composantes(o[37]);
      },
      {1.0f, 0.0f, 0.0f}},
+    {"+0 appris de ==, puis + -0",
+     [] {
+         const float p = zeroLu;
+         const float m = moinsZeroLu;
+         return composantes(plusApresEgalite(Vecteur(p, p, p), Vecteur(m, m, m)));
+     },
+     {0.0f, 0.0f, 0.0f}},
+    {"table constante de zeros + -0 en boucle",
+     [] {
+         const float m = moinsZeroLu;
+         std::vector<Vecteur> o(4, Vecteur(1, 1, 1));
+         zerosPlus(Vecteur(m, m, m), o.data());
+         return composantes(o[3]);
+     },
+     {0.0f, 0.0f, 0.0f}},
+    // r = (0, 1, A), v = (0, A, 1): v x r has x = fl(A A) - 1.
+    {"produit vectoriel apres un test des bits d'un Vecteur",
+     [] {
+         const float a = aLu;
+         const float z = zeroLu;
+         return composantes(vectorielApresTest(z, Vecteur(z, unLu, a), Vecteur(z, a, unLu)));
+     },
+     {kD, 0.0f, 0.0f}},
+    {"produit vectoriel apres un test de la valeur d'une composante",
+     [] {
+         const float a = aLu;
+         const float z = zeroLu;
+         return composantes(vectorielApresUn(unLu, Vecteur(z, unLu, a), Vecteur(z, a, unLu)));
+     },
+     {kD, 0.0f, 0.0f}},
+    // The first wrong element of the loop, or the first element.
+    {"produits vectoriels en boucle apres un test des bits d'un Vecteur",
+     [] {
+         const float a = aLu;
+         const float z = zeroLu;
+         std::vector<Vecteur> r(64, Vecteur(z, unLu, a));
+         std::vector<Vecteur> v(64, Vecteur(z, a, unLu));
+         std::vector<Vecteur> o(64, Vecteur(1, 1, 1));
+         vectorielsApresTest(z, r.data(), v.data(), o.data(), o.size());
+         for (const Vecteur &e : o) {
+             if (!memesComposantes(composantes(e), {kD, 0.0f, 0.0f})) {
+                 return composantes(e);
+             }
+         }
+         return composantes(o[0]);
+     },
+     {kD, 0.0f, 0.0f}},
     // A start-up code that flushes subnormals to zero would give 0.
     {"sous-normaux gardes",
      [] {

@@ -16,12 +16,11 @@ static_assert(std::is_standard_layout<Vecteur>::value, "components lie in order 
 
 static_assert(sizeof(unsigned) == sizeof(float), "a float's bits fit an unsigned");
 // 0, set at start-up by an asm statement that the compiler must assume can
-// change them: not even link-time optimisation can know their value. Until
-// then they are 0 too, so an operation in another file's static initialiser
-// is exact. They are const: as their value never changes, an optimiser that
-// takes them as unchanged after a store or a call is right, and reads them
-// once before a loop instead of at each step. Compilers without GNU asm do
-// not fuse nor reorder, and the header does not OR with them there.
+// change it: not even link-time optimisation can know its value (see
+// HACKING.md). Until then it is 0 too, so an operation in another file's
+// static initialiser is exact. It is const: as its value never changes, an
+// optimiser that takes it as unchanged after a store or a call is right, and
+// reads it once before a loop instead of at each step.
 namespace {
 unsigned inconnu() {
     unsigned zero = 0;
@@ -31,9 +30,12 @@ unsigned inconnu() {
     return zero;
 }
 } // namespace
-const unsigned Vecteur::zeroInterne = inconnu();
-const unsigned Vecteur::zeroResultats = inconnu();
+const unsigned Vecteur::zero = inconnu();
+
+void Vecteur::afficher(std::ostream &sortie) const {
+    sortie << "\n x= " << x << " y=" << y << " z= " << z << std::endl;
+}
 
 void Vecteur::afficher() const {
-    std::cout << "\n x= " << x << " y=" << y << " z= " << z << std::endl;
+    afficher(std::cout);
 }

@@ -25,12 +25,9 @@ Vecteur vecteur(float x, float y, float z) {
     return Vecteur(opaque(x), opaque(y), opaque(z));
 }
 
-// A component read back through the public interface: (1, 0, 0) . r is
-// fl(fl(fl(x) + 0) + 0), which is x itself for every finite x but -0.
-// Used only to print a result.
+// A component, for printf.
 double composante(Vecteur r, int i) {
-    return r.produitScalaire(
-        Vecteur(i == 0 ? 1.0F : 0.0F, i == 1 ? 1.0F : 0.0F, i == 2 ? 1.0F : 0.0F));
+    return static_cast<double>(i == 0 ? r.abscisse() : (i == 1 ? r.ordonnee() : r.cote()));
 }
 
 // A = 1 + 2^-12 + 2^-13. Its exact square 1 + 2^-11 + 2^-12 + 2^-23 + 2^-26
@@ -293,6 +290,51 @@ const CasOptions casOptions[] = {
          return bitsDe(composante(o[41], 0) == 1.0 ? 1.0F : 0.0F, 1.0F, 1.0F);
      },
      1.0F},
+    // A caller's bit test of a Vecteur that tells the compiler a barrier's
+    // value would let the products fuse: (0, A, 1) x (0, 1, A) has x = D.
+    {"vector product after a bit test",
+     [] {
+         const Vecteur r = vectorielApresTest(opaque(0), vecteur(0, 1, A), vecteur(0, A, 1));
+         return r.ordonnee() == 0 && r.cote() == 0 ? bitsDe(r.abscisse() == D ? 1.0F : 0.0F, 1, 1)
+                                                   : bitsDe(r);
+     },
+     1.0F},
+    {"vector product after a test of a component's value",
+     [] {
+         const Vecteur r = vectorielApresUn(opaque(1), vecteur(0, 1, A), vecteur(0, A, 1));
+         return r.ordonnee() == 0 && r.cote() == 0 ? bitsDe(r.abscisse() == D ? 1.0F : 0.0F, 1, 1)
+                                                   : bitsDe(r);
+     },
+     1.0F},
+    {"vector products in a loop after a bit test",
+     [] {
+         std::vector<Vecteur> r(64, vecteur(0, 1, A));
+         std::vector<Vecteur> v(64, vecteur(0, A, 1));
+         std::vector<Vecteur> o(64, Vecteur(1, 1, 1));
+         vectorielsApresTest(opaque(0), r.data(), v.data(), o.data(), o.size());
+         std::size_t bons = 0;
+         for (const Vecteur &e : o) {
+             bons += e == Vecteur(D, 0, 0) ? 1 : 0;
+         }
+         return bitsDe(static_cast<float>(bons), 64, 64);
+     },
+     64.0F},
+    // +0 learnt from the type's ==, then + -0: +0 (with clang; g++ refuses
+    // -fno-signed-zeros, under which this would change).
+    {"+0 learnt from ==, then + -0",
+     [] {
+         const float m = opaque(-0.0F);
+         return bitsDe(plusApresEgalite(vecteur(0, 0, 0), Vecteur(m, m, m)));
+     },
+     0.0F},
+    {"a table of constant zeros + -0, in a loop",
+     [] {
+         const float m = opaque(-0.0F);
+         std::vector<Vecteur> o(4, Vecteur(1, 1, 1));
+         zerosPlus(Vecteur(m, m, m), o.data());
+         return bitsDe(o[3]);
+     },
+     0.0F},
     // A NaN is equal to nothing, itself included, whatever clang's
     // -fno-honor-nans says (it shows in no macro).
     {"a NaN compared with itself",

@@ -17,7 +17,8 @@
 #
 # Flags the header refuses, each refusal must name its own flag: -ffast-math,
 # -ffinite-math-only, and with g++ -funsafe-math-optimizations (which links
-# flush-to-zero start-up code; clang shows no sign of it to the source).
+# flush-to-zero start-up code; clang shows no sign of it to the source),
+# -fassociative-math and -fno-signed-zeros.
 #
 # usage: tests/a_la_main/verifier.sh [work folder]   (default: build/a-la-main)
 # VECTEUR_JOBS sets how many builds run at once (default: all cores).
@@ -34,10 +35,12 @@ hote=$(g++ -dumpmachine)
 # Option sets, each a whole command line's worth; -march=native only where
 # the probe runs on the build machine.
 options_communes=("-std=c++17 -O2" "-std=c++17 -O3 -ffp-contract=fast" "-std=gnu++17 -O2"
-    "-std=c++17 -O2 -fno-signed-zeros"
-    "-std=c++17 -O3 -fassociative-math -fno-signed-zeros -fno-trapping-math")
+    "-std=c++17 -O3 -ffp-contract=fast -fno-trapping-math -freciprocal-math")
 options_hote=("${options_communes[@]}" "-std=c++17 -O2 -march=native"
     "-std=c++17 -O3 -march=native -ffp-contract=fast")
+# Reordering and unsigned zeros, which g++ shows and the header refuses.
+options_clang=("-std=c++17 -O2 -fno-signed-zeros"
+    "-std=c++17 -O3 -fassociative-math -fno-signed-zeros -fno-trapping-math -ffp-contract=fast")
 
 # compilateur KIND TRIPLET: the compiler command for that target.
 compilateur() {
@@ -102,15 +105,21 @@ essai() {
 
 cas=()
 for genre in g++ clang++; do
-    for options in "${options_hote[@]}"; do
+    communes=("${options_communes[@]}")
+    hote_seul=("${options_hote[@]}")
+    if [ $genre = clang++ ]; then
+        communes+=("${options_clang[@]}")
+        hote_seul+=("${options_clang[@]}")
+    fi
+    for options in "${hote_seul[@]}"; do
         cas+=("exact|$genre|$hote|$options")
     done
     for triplet in aarch64-linux-gnu powerpc64le-linux-gnu s390x-linux-gnu riscv64-linux-gnu; do
-        for options in "${options_communes[@]}"; do
+        for options in "${communes[@]}"; do
             cas+=("exact|$genre|$triplet|$options")
         done
     done
-    for options in "${options_communes[@]}"; do
+    for options in "${communes[@]}"; do
         cas+=("exact|$genre|i686-linux-gnu|$options -msse2 -mfpmath=sse")
     done
     cas+=("refused:-mfpmath=sse|$genre|i686-linux-gnu|-std=c++17 -O2")
@@ -118,6 +127,8 @@ for genre in g++ clang++; do
     cas+=("refused:-ffinite-math-only|$genre|$hote|-std=c++17 -O2 -ffinite-math-only")
 done
 cas+=("refused:-funsafe-math-optimizations|g++|$hote|-std=c++17 -O2 -funsafe-math-optimizations")
+cas+=("refused:-fassociative-math|g++|$hote|-std=c++17 -O2 -fassociative-math -fno-signed-zeros -fno-trapping-math")
+cas+=("refused:-fno-signed-zeros|g++|$hote|-std=c++17 -O2 -fno-signed-zeros")
 # clang's -fno-honor-nans, which no macro shows: on x86-64 the header's
 # precise mode keeps NaN comparisons (not on aarch64, whose back end then
 # takes a value compared with itself as equal).

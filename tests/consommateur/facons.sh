@@ -7,7 +7,7 @@
 # the program.
 # Each consumer is built with g++ and with clang++, with flags under which the
 # header alone must keep the results exact (-march=native -ffp-contract=fast
-# -fno-signed-zeros; a plain command line, -O2 -march=native -ffp-contract=fast),
+# -fno-trapping-math; a plain command line, -O2 -march=native -ffp-contract=fast),
 # and must print "exact". Each CMake consumer's source gets Vecteur's public
 # include folder on its include path and no other folder: not the parent of
 # vecteur/, which is the consumer's own project or the whole fetched tree. Then
@@ -36,7 +36,7 @@ configurer() { # build folder, compiler, cmake arguments...: configures and buil
     local b=$1 cxx=$2
     shift 2
     if ! CXX=$cxx cmake -S "$projet" -B "$b" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" \
+        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-trapping-math" \
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >"$b.log" 2>&1 ||
         ! cmake --build "$b" >>"$b.log" 2>&1; then
         tail -30 "$b.log"

@@ -155,8 +155,8 @@ if(BUILD_DIR)
     separate_arguments(cflags UNIX_COMMAND "${cflags}")
     separate_arguments(libs UNIX_COMMAND "${libs}")
     set(objet ${WORK_DIR}/consommateur_deux_temps.o)
-    message("${CXX} -O2 -ffp-contract=fast -fno-signed-zeros ${cflags} -c ${SOURCE} -o ${objet}")
-    execute_process(COMMAND ${CXX} -O2 -ffp-contract=fast -fno-signed-zeros ${cflags} -c ${SOURCE} -o ${objet}
+    message("${CXX} -O2 -ffp-contract=fast -fno-trapping-math ${cflags} -c ${SOURCE} -o ${objet}")
+    execute_process(COMMAND ${CXX} -O2 -ffp-contract=fast -fno-trapping-math ${cflags} -c ${SOURCE} -o ${objet}
                     RESULT_VARIABLE code)
     if(NOT code EQUAL 0)
         message(FATAL_ERROR "the consumer did not compile in two steps (${code})")

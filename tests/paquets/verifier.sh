@@ -239,7 +239,7 @@ sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, 
         -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/mingw-w64-x86_64.cmake" \
         -Dvecteur_DIR="$sdk/vecteur-$version-win64/lib/cmake/vecteur" \
         -DVERSION_DEMANDEE="$majeure.0" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" >"$travail/consommateur-zip.log" 2>&1 ||
+        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-trapping-math" >"$travail/consommateur-zip.log" 2>&1 ||
         ! cmake --build "$travail/consommateur-zip" >>"$travail/consommateur-zip.log" 2>&1; then
         tail -20 "$travail/consommateur-zip.log"
         return 1
@@ -391,7 +391,7 @@ programme() { # deb | tgz: unpacked, its program writes the twenty lines and exi
 configurer_consommateur() { # name, prefix, request[, package name: vecteur or Vecteur]
     cmake -S "$racine/tests/paquets/consommateur" -B "$travail/$1" -DCMAKE_PREFIX_PATH="$2" \
         -DVERSION_DEMANDEE="$3" -DNOM="${4:-vecteur}" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-signed-zeros" >"$travail/$1.log" 2>&1
+        -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-trapping-math" >"$travail/$1.log" 2>&1
 }
 
 versions() { # find_package(vecteur <request>) against the unpacked -dev package
@@ -475,7 +475,7 @@ pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is
         PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 "${pc[@]}" --cflags --libs vecteur) || return 1
     # The package's flags come last, as a consumer's build would put them.
     # shellcheck disable=SC2086
-    g++ -O2 -march=native -ffp-contract=fast -fno-signed-zeros -o "$travail/consommateur-pkgconfig" \
+    g++ -O2 -march=native -ffp-contract=fast -fno-trapping-math -o "$travail/consommateur-pkgconfig" \
         "$racine/tests/consommateur/main.cpp" $drapeaux && "$travail/consommateur-pkgconfig"
 }
 
