@@ -13,8 +13,10 @@
 #
 # As scripts:
 #   cmake -DRAISON=<file> -DTEXTE=<reason> -P VecteurTestLaisse.cmake   (the test)
-#   cmake -DDOSSIER=<folder> -P VecteurTestLaisse.cmake                 (after the tests)
-# After the tests, each reason is printed once, with the tests it left out.
+#   cmake -DDOSSIER=<folder> -DJOURNAL=<LastTest.log> -P VecteurTestLaisse.cmake   (after)
+# After the tests, each reason is printed once, with the tests it left out:
+# those of the folder, and the GoogleTest cases that skipped themselves
+# (GTEST_SKIP() << reason), read from CTest's log of the run.
 # A tree whose tests are part of another build's suite (the Windows tree of a
 # native build) is given that build's VECTEUR_RAISONS.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -38,6 +40,33 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         list(APPEND tests_${cle} ${nom})
         file(REMOVE ${fichier})
     endforeach()
+    set(lignes "")
+    if(EXISTS "${JOURNAL}")
+        file(STRINGS ${JOURNAL} lignes)
+    endif()
+    set(dans_raison FALSE)
+    foreach(ligne IN LISTS lignes)
+        string(REPLACE "\r" "" ligne "${ligne}")
+        if(ligne MATCHES ": Skipped$")
+            set(dans_raison TRUE)
+            set(texte "")
+        elseif(dans_raison AND ligne MATCHES "^\\[  SKIPPED \\] ([^ ]+)")
+            set(nom ${CMAKE_MATCH_1})
+            set(dans_raison FALSE)
+            string(STRIP "${texte}" texte)
+            if(texte STREQUAL "")
+                set(texte "(no reason given)")
+            endif()
+            string(MD5 cle "${texte}")
+            if(NOT DEFINED tests_${cle})
+                list(APPEND raisons ${cle})
+                set(texte_${cle} "${texte}")
+            endif()
+            list(APPEND tests_${cle} ${nom})
+        elseif(dans_raison)
+            string(APPEND texte " ${ligne}")
+        endif()
+    endforeach()
     foreach(cle IN LISTS raisons)
         list(LENGTH tests_${cle} nombre)
         set(ligne "  ")
@@ -60,7 +89,7 @@ if(NOT VECTEUR_RAISONS)
     set(VECTEUR_RAISONS ${CMAKE_BINARY_DIR}/tests-laisses)
 endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CTestCustom.cmake @ONLY CONTENT
-     "set(CTEST_CUSTOM_POST_TEST \"\\\"@CMAKE_COMMAND@\\\" \\\"-DDOSSIER=@VECTEUR_RAISONS@\\\" -P \\\"@CMAKE_CURRENT_LIST_FILE@\\\"\")\n")
+     "set(CTEST_CUSTOM_POST_TEST \"\\\"@CMAKE_COMMAND@\\\" \\\"-DDOSSIER=@VECTEUR_RAISONS@\\\" \\\"-DJOURNAL=@CMAKE_BINARY_DIR@/Testing/Temporary/LastTest.log\\\" -P \\\"@CMAKE_CURRENT_LIST_FILE@\\\"\")\n")
 
 function(vecteur_test_laisse nom)
     string(JOIN "" raison ${ARGN})

@@ -2,7 +2,9 @@
 # the type built by hand, the header's own refusal, every way a project takes
 # Vecteur, the packages, valgrind, format and lint, the benchmark. Each one is
 # a test, labelled; included by tests/CMakeLists.txt. What a check needs and
-# this machine lacks leaves it out, with the reason.
+# this machine lacks leaves it out, with the reason. Those whose result does
+# not depend on this tree's compiler or flags are also labelled once: CI runs
+# them in one tree only.
 find_program(VECTEUR_BASH bash)
 find_program(VECTEUR_PYTHON3 python3)
 set(sans_bash "bash not found")
@@ -16,7 +18,7 @@ if(VECTEUR_BASH)
 else()
     vecteur_test_laisse(a_la_main "${sans_bash}")
 endif()
-set_tests_properties(a_la_main PROPERTIES LABELS cross)
+set_tests_properties(a_la_main PROPERTIES LABELS "cross;once")
 
 # A consumer outside CMake, with flags that would break exactness, is refused
 # by the header itself, with its message: the compiler, then the flags.
@@ -61,7 +63,7 @@ if(VECTEUR_BASH)
 else()
     vecteur_test_laisse(consommateurs "${sans_bash}")
 endif()
-set_tests_properties(consommateurs PROPERTIES LABELS consumers)
+set_tests_properties(consommateurs PROPERTIES LABELS "consumers;once")
 
 # What each package must hold and do, on the packages themselves
 # (tests/paquets/verifier.sh, which makes them with the package presets).
@@ -71,7 +73,7 @@ if(VECTEUR_BASH)
 else()
     vecteur_test_laisse(paquets "${sans_bash}")
 endif()
-set_tests_properties(paquets PROPERTIES LABELS packages)
+set_tests_properties(paquets PROPERTIES LABELS "packages;once")
 
 # The demo and the type's tests under valgrind memcheck, where any error or
 # leak fails; and a leak of its own that memcheck, so run, must report.
@@ -141,7 +143,8 @@ if(VECTEUR_BASH)
 else()
     vecteur_test_laisse(lint.etapes "${sans_bash}")
 endif()
-set_tests_properties(lint.clang_format lint.clang_tidy lint.etapes PROPERTIES LABELS lint)
+set_tests_properties(lint.clang_format lint.etapes PROPERTIES LABELS "lint;once")
+set_tests_properties(lint.clang_tidy PROPERTIES LABELS lint)
 
 # The benchmark builds and runs (a short run; its figures are for information,
 # bench/comparer.py holds its configurations).
@@ -153,4 +156,4 @@ if(VECTEUR_PYTHON3 AND benchmark_FOUND)
 else()
     vecteur_test_laisse(bench.court "Google Benchmark (libbenchmark-dev) or python3 not found")
 endif()
-set_tests_properties(bench.court PROPERTIES LABELS bench)
+set_tests_properties(bench.court PROPERTIES LABELS "bench;once")

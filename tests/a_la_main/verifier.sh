@@ -100,20 +100,25 @@ essai() {
     echo "$resultat" >"$dossier/$n.resultat"
 }
 
+# The targets of the table (cmake/VecteurLanceur.cmake); 32-bit x86, whose
+# exactness needs SSE arithmetic, has cases of its own.
+triplets=$(cmake -DLISTE=1 -P "$racine/cmake/VecteurLanceur.cmake") || exit 1
+x86_32=i686-linux-gnu
 cas=()
 for genre in g++ clang++; do
     for options in "${options_hote[@]}"; do
         cas+=("exact|$genre|$hote|$options")
     done
-    for triplet in aarch64-linux-gnu powerpc64le-linux-gnu s390x-linux-gnu riscv64-linux-gnu; do
+    for triplet in $triplets; do
+        [ "$triplet" != "$x86_32" ] || continue
         for options in "${options_communes[@]}"; do
             cas+=("exact|$genre|$triplet|$options")
         done
     done
     for options in "${options_communes[@]}"; do
-        cas+=("exact|$genre|i686-linux-gnu|$options -msse2 -mfpmath=sse")
+        cas+=("exact|$genre|$x86_32|$options -msse2 -mfpmath=sse")
     done
-    cas+=("refused:-mfpmath=sse|$genre|i686-linux-gnu|-std=c++17 -O2")
+    cas+=("refused:-mfpmath=sse|$genre|$x86_32|-std=c++17 -O2")
     cas+=("refused:-ffast-math|$genre|$hote|-std=c++17 -O2 -ffast-math")
     cas+=("refused:-ffinite-math-only|$genre|$hote|-std=c++17 -O2 -ffinite-math-only")
 done
