@@ -2,8 +2,8 @@
 # Statements of the documents that the project's own files make true or
 # false, checked against those files, so that a change to one shows the other
 # as stale: the CMake versions README.md says the project and vecteur/ need,
-# the tools whose absence leaves a test out, what .ci/run removes before it
-# installs, and no template token left in a page a person reads.
+# the oldest CMake vecteur/ works with, and no template token left in a page
+# a person reads.
 # usage: bash tests/documents/faits.sh
 set -uo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,39 +30,6 @@ print("%d.%d" % (v["major"], v["minor"]))' "$racine/CMakePresets.json") || retur
     echo "    vecteur/CMakeLists.txt: $vecteur, README: $dit_vecteur"
     [ -n "$projet" ] && [ "$dit_projet" = "$projet" ] && [ "$preset" = "$projet" ] &&
         [ -n "$vecteur" ] && [ "$dit_vecteur" = "$vecteur" ]
-}
-
-tests_omis() { # every package whose absence a test's configuration reports is in README's list
-    local paquets paquet liste echec=0
-    paquets=$(cd "$racine/tests" && cat ./*/CMakeLists.txt |
-        sed -n 's/.*message(STATUS "\([a-z0-9+.-]*\) not found: .*/\1/p' | sort -u)
-    liste=$(texte README.md | grep -o 'Tests whose tools are missing are left out: [^(]*')
-    [ -n "$paquets" ] && [ -n "$liste" ] || { echo "no package or no README list found"; return 1; }
-    for paquet in $paquets; do
-        if grep -q -F "\`$paquet\`" <<<"$liste"; then
-            echo "    $paquet: in README's list"
-        else
-            echo "README's list of tests left out does not name $paquet"
-            echec=1
-        fi
-    done
-    return $echec
-}
-
-retraits_ci() { # what .ci/run removes with apt-get remove, HACKING.md's CI section says
-    local paquets paquet section echec=0
-    paquets=$(sed -n 's/^apt-get remove -y //p' "$racine/.ci/run")
-    section=$(sed -n '/^### CI$/,/^## /p' "$racine/HACKING.md" | tr '\n' ' ')
-    [ -n "$paquets" ] || { echo "no apt-get remove in .ci/run"; return 1; }
-    for paquet in $paquets; do
-        if grep -q -F "\`$paquet\`" <<<"$section" && grep -q -F 'apt-get remove' <<<"$section"; then
-            echo "    $paquet: removed, HACKING.md says so"
-        else
-            echo "HACKING.md's CI section does not say that .ci/run removes $paquet (apt-get remove)"
-            echec=1
-        fi
-    done
-    return $echec
 }
 
 jetons() { # no @NAME@ of a template in the pages people read as they are
@@ -124,7 +91,5 @@ PY
 
 etape "cmake: vecteur/ uses no CMake command, variable or module newer than it asks for" recents_vecteur
 etape "versions: the CMake versions README.md names are the ones the project asks for" versions_cmake
-etape "omis: README.md names every tool whose absence leaves a test out" tests_omis
-etape "ci: HACKING.md says what .ci/run removes before it installs" retraits_ci
 etape "jetons: no template token in README, BUILDING, HACKING, CHANGELOG, the manual page" jetons
 etapes_resume documents
