@@ -16,6 +16,7 @@
 #   cmake -DTRIPLET=<triplet> -P cmake/VecteurLanceur.cmake   prints the command,
 #                                                             or fails saying what is missing
 #   cmake -DLISTE=1 -P cmake/VecteurLanceur.cmake             prints the triplets
+#   cmake -DX86_32=1 -P cmake/VecteurLanceur.cmake            prints vecteur_triplet_x86_32
 set(vecteur_plateformes
     # triplet            processor qemu-user     loader the host may run
     "aarch64-linux-gnu     aarch64 qemu-aarch64"
@@ -23,6 +24,9 @@ set(vecteur_plateformes
     "s390x-linux-gnu       s390x   qemu-s390x"
     "riscv64-linux-gnu     riscv64 qemu-riscv64"
     "i686-linux-gnu        i686    qemu-i386     ld-linux.so.2")
+# 32-bit x86, whose exactness needs SSE arithmetic: the header refuses x87
+# there, and the tests build it as -m32 does on a 64-bit x86 machine too.
+set(vecteur_triplet_x86_32 i686-linux-gnu)
 foreach(ligne IN LISTS vecteur_plateformes)
     string(REGEX REPLACE " +" ";" ligne "${ligne}")
     list(GET ligne 0 triplet)
@@ -62,6 +66,8 @@ endfunction()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     if(LISTE)
         list(JOIN vecteur_triplets " " texte)
+    elseif(X86_32)
+        set(texte ${vecteur_triplet_x86_32})
     else()
         vecteur_lanceur(${TRIPLET} lanceur)
         if(NOT lanceur)

@@ -22,9 +22,11 @@ set_tests_properties(a_la_main PROPERTIES LABELS "cross;once")
 
 # A consumer outside CMake, with flags that would break exactness, is refused
 # by the header itself, with its message: the compiler, then the flags.
+include(${PROJECT_SOURCE_DIR}/cmake/VecteurLanceur.cmake)
+set(x86_32 ${vecteur_triplet_x86_32})
 set(cas_refus_entete
     "g++|-ffast-math" "clang++|-ffast-math" "g++|-ffinite-math-only" "clang++|-ffinite-math-only"
-    "i686-linux-gnu-g++|-mfpmath=387" "clang++|--target=i686-linux-gnu -mfpmath=387")
+    "${x86_32}-g++|-mfpmath=387" "clang++|--target=${x86_32} -mfpmath=387")
 foreach(cas IN LISTS cas_refus_entete)
     string(REPLACE "|" ";" cas "${cas}")
     list(GET cas 0 compilateur)

@@ -7,8 +7,8 @@
 #
 # (with -I<source folder> too, for the probe's own helper tests/noyaux_options.h)
 #
-# with g++ and clang++, for 64-bit x86 (the host), aarch64, powerpc64le,
-# s390x, riscv64 and 32-bit x86, and runs the probe (sonde.cpp), which checks
+# with g++ and clang++, for 64-bit x86 (the host) and every target of the
+# table of cmake/VecteurLanceur.cmake, and runs the probe (sonde.cpp), which checks
 # results that a fused multiply-add or a skipped rounding step would change.
 # Cross-built probes run under qemu-user (32-bit x86 natively through the cross
 # package's loader when the kernel can). 32-bit x86 without -msse2
@@ -103,7 +103,7 @@ essai() {
 # The targets of the table (cmake/VecteurLanceur.cmake); 32-bit x86, whose
 # exactness needs SSE arithmetic, has cases of its own.
 triplets=$(cmake -DLISTE=1 -P "$racine/cmake/VecteurLanceur.cmake") || exit 1
-x86_32=i686-linux-gnu
+x86_32=$(cmake -DX86_32=1 -P "$racine/cmake/VecteurLanceur.cmake") || exit 1
 cas=()
 for genre in g++ clang++; do
     for options in "${options_hote[@]}"; do
