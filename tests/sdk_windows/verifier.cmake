@@ -5,7 +5,7 @@
 # package, and print that Vecteur's results are exact.
 # usage: cmake -DBUILD_DIR=... -DWORK_DIR=... -DTOOLCHAIN=... -DSOURCE=<consumer project>
 #              -DGENERATEUR=... -P verifier.cmake -- <command that runs Windows programs...>
-include(${CMAKE_CURRENT_LIST_DIR}/../arguments.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VecteurArguments.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 function(lancer quoi)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
