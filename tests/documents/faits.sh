@@ -4,11 +4,10 @@
 # as stale: the CMake versions README.md says the project and vecteur/ need,
 # the oldest CMake vecteur/ works with, and no template token left in a page
 # a person reads.
-# usage: bash tests/documents/faits.sh
+# usage: bash tests/documents/faits.sh recents_vecteur|versions_cmake|jetons
+#        (each a test of its own: documents.<name>)
 set -uo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/etapes.sh
-source "$racine/tests/etapes.sh"
 
 # One line for a document: its text with line ends and runs of blanks as one blank.
 texte() { tr '\n' ' ' <"$racine/$1" | tr -s ' '; }
@@ -89,7 +88,7 @@ sys.exit(1 if trop else 0)
 PY
 }
 
-etape "cmake: vecteur/ uses no CMake command, variable or module newer than it asks for" recents_vecteur
-etape "versions: the CMake versions README.md names are the ones the project asks for" versions_cmake
-etape "jetons: no template token in README, BUILDING, HACKING, CHANGELOG, the manual page" jetons
-etapes_resume documents
+case ${1:-} in
+recents_vecteur | versions_cmake | jetons) "$1" ;;
+*) echo "usage: $0 recents_vecteur|versions_cmake|jetons" >&2 && exit 2 ;;
+esac
