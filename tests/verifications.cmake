@@ -141,6 +141,13 @@ else()
     set_tests_properties(lint.clang_tidy PROPERTIES TIMEOUT 1200)
 endif()
 
+# The reasons of the tests a build leaves out are printed, once each, with
+# their tests (cmake/VecteurTestLaisse.cmake, tests/laisses/).
+add_test(NAME lint.laisses
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} "-DGENERATEUR=${CMAKE_GENERATOR}"
+                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/laisses
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/laisses/verifier.cmake)
+
 # CI's step runner (tests/etapes.sh), which the check scripts share.
 if(VECTEUR_BASH)
     add_test(NAME lint.etapes COMMAND ${VECTEUR_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/etapes_cas.sh
@@ -148,7 +155,7 @@ if(VECTEUR_BASH)
 else()
     vecteur_test_laisse(lint.etapes "${sans_bash}")
 endif()
-set_tests_properties(lint.clang_format lint.etapes PROPERTIES LABELS "lint;once")
+set_tests_properties(lint.clang_format lint.etapes lint.laisses PROPERTIES LABELS "lint;once")
 set_tests_properties(lint.clang_tidy PROPERTIES LABELS lint)
 
 # The benchmark builds and runs (a short run; its figures are for information,
