@@ -47,11 +47,8 @@ jetons() { # no @NAME@ of a template in the pages people read as they are
 # CMake's own help (the "versionadded" at the top of each page) says. Not
 # seen: a keyword added later to an older command.
 recents_vecteur() {
-    local aide script
-    script=$(mktemp) || return 1
-    echo 'message("${CMAKE_ROOT}/Help")' >"$script"
-    aide=$(cmake -P "$script" 2>&1)
-    rm -f "$script"
+    local aide
+    aide=$(cmake --system-information | sed -n 's/^CMAKE_ROOT "\(.*\)"$/\1/p')/Help
     [ -d "$aide/command" ] || { echo "no CMake help in $aide"; return 1; }
     python3 - "$racine/vecteur" "$aide" "$(minimum vecteur/CMakeLists.txt)" <<'PY'
 import os, re, sys
