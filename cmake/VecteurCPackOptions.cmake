@@ -7,7 +7,7 @@
 if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_VECTEUR_INSTALL_PREFIX STREQUAL "/usr")
     message(FATAL_ERROR
         "The .deb needs a build configured with CMAKE_INSTALL_PREFIX=/usr, this one has "
-        "'${CPACK_VECTEUR_INSTALL_PREFIX}': use cmake --workflow --preset package")
+        "'${CPACK_VECTEUR_INSTALL_PREFIX}': use cmake --workflow --preset package-deb")
 endif()
 # The Debian split has no package for a shared library (libvecteur1): the
 # .deb packages hold the static one.

@@ -35,15 +35,20 @@ else()
     endif()
 endif()
 
-# vecteur_tests_google(<target> [TEST_PREFIX <prefix>] [TEST_FILTER <filter>]):
-# each GoogleTest case of the target is a CTest test of its own. Each case
+# vecteur_tests_google(<target> [TEST_PREFIX <prefix>] [TEST_FILTER <filter>] [LABEL <label>]):
+# each GoogleTest case of the target is a CTest test of its own, its name
+# after VECTEUR_PREFIXE_TESTS and the prefix, with the label. Each case
 # starts the program on its own, except under Wine, where one start costs
 # seconds: there the program runs once (a test named after the target) and
 # each case's test reads its result (VecteurGoogleTestUneFois.cmake).
 function(vecteur_tests_google cible)
-    cmake_parse_arguments(PARSE_ARGV 1 gt "" "TEST_PREFIX;TEST_FILTER" "")
+    cmake_parse_arguments(PARSE_ARGV 1 gt "" "TEST_PREFIX;TEST_FILTER;LABEL" "")
+    set(gt_TEST_PREFIX "${VECTEUR_PREFIXE_TESTS}${gt_TEST_PREFIX}")
     if(NOT VECTEUR_WINE OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
         set(options DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+        if(gt_LABEL)
+            list(APPEND options PROPERTIES LABELS ${gt_LABEL})
+        endif()
         foreach(option IN ITEMS TEST_PREFIX TEST_FILTER)
             if(gt_${option})
                 list(APPEND options ${option} ${gt_${option}})
@@ -62,7 +67,7 @@ function(vecteur_tests_google cible)
                 ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${cible}>
         BYPRODUCTS ${base}_liste.json VERBATIM)
     file(GENERATE OUTPUT ${base}_tests.cmake CONTENT
-         "set(CIBLE [==[${cible}]==])
+         "set(CIBLE [==[${VECTEUR_PREFIXE_TESTS}${cible}]==])
 set(PREFIXE [==[${gt_TEST_PREFIX}]==])
 set(LISTE [==[${base}_liste.json]==])
 set(RAPPORT [==[${base}_rapport.json]==])

@@ -19,7 +19,7 @@
 # the Unix root.
 
 if(MODE STREQUAL "lister")
-    include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/VecteurArguments.cmake)
     file(REMOVE ${LISTE})
     # Output to a file: a Wine server the program starts outlives it, and
     # would keep a pipe open until it ends.
@@ -32,7 +32,7 @@ if(MODE STREQUAL "lister")
 endif()
 
 if(MODE STREQUAL "lancer")
-    include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/VecteurArguments.cmake)
     file(REMOVE ${RAPPORT} ${SORTIE})
     execute_process(COMMAND ${arguments} --gtest_output=json:${DISQUE}${RAPPORT}
                     OUTPUT_FILE ${SORTIE} ERROR_FILE ${SORTIE}.err RESULT_VARIABLE code)

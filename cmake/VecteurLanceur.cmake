@@ -1,23 +1,43 @@
-# The one table from a Linux target triplet to the command that runs its
-# programs on this machine, for the cross toolchain files
-# (VecteurLinuxCroise.cmake) and for the build by hand (tests/a_la_main):
-#  - where the host's kernel runs the target's programs itself (32-bit x86 on
-#    a 64-bit x86 kernel), the cross package's own dynamic loader, with the
-#    package's libraries, at native speed;
+# The one table of the Linux targets this project is built and tested for:
+# the GNU triplet of Debian's cross packages (g++-<triplet>), the processor
+# CMake names, and how this machine runs the target's programs:
+#  - where the host's kernel runs them itself (32-bit x86 on a 64-bit x86
+#    kernel), the cross package's own dynamic loader, with the package's
+#    libraries, at native speed;
 #  - otherwise qemu-user for the triplet's architecture, with the cross
 #    package's root (/usr/<triplet>) for the shared libraries.
+# The cross toolchain file (VecteurLinuxCroise.cmake), the build by hand
+# (tests/a_la_main) and CI's packages follow from it; each preset of a target
+# names its triplet.
 #
 # In CMake: vecteur_lanceur(TRIPLET VARIABLE) sets VARIABLE to the command, a
 # list, or to "" when there is none here (VARIABLE_MANQUE then names the
 # program to install). From a shell:
-#   cmake -DTRIPLET=<triplet> -P cmake/VecteurLanceur.cmake
-# prints the command, or fails saying what is missing.
-set(vecteur_qemu_aarch64-linux-gnu qemu-aarch64)
-set(vecteur_qemu_powerpc64le-linux-gnu qemu-ppc64le)
-set(vecteur_qemu_s390x-linux-gnu qemu-s390x)
-set(vecteur_qemu_riscv64-linux-gnu qemu-riscv64)
-set(vecteur_qemu_i686-linux-gnu qemu-i386)
-set(vecteur_chargeur_i686-linux-gnu ld-linux.so.2)
+#   cmake -DTRIPLET=<triplet> -P cmake/VecteurLanceur.cmake   prints the command,
+#                                                             or fails saying what is missing
+#   cmake -DLISTE=1 -P cmake/VecteurLanceur.cmake             prints the triplets
+#   cmake -DX86_32=1 -P cmake/VecteurLanceur.cmake            prints vecteur_triplet_x86_32
+set(vecteur_plateformes
+    # triplet            processor qemu-user     loader the host may run
+    "aarch64-linux-gnu     aarch64 qemu-aarch64"
+    "powerpc64le-linux-gnu ppc64le qemu-ppc64le"
+    "s390x-linux-gnu       s390x   qemu-s390x"
+    "riscv64-linux-gnu     riscv64 qemu-riscv64"
+    "i686-linux-gnu        i686    qemu-i386     ld-linux.so.2")
+# 32-bit x86, whose exactness needs SSE arithmetic: the header refuses x87
+# there, and the tests build it as -m32 does on a 64-bit x86 machine too.
+set(vecteur_triplet_x86_32 i686-linux-gnu)
+foreach(ligne IN LISTS vecteur_plateformes)
+    string(REGEX REPLACE " +" ";" ligne "${ligne}")
+    list(GET ligne 0 triplet)
+    list(APPEND vecteur_triplets ${triplet})
+    list(GET ligne 1 vecteur_processeur_${triplet})
+    list(GET ligne 2 vecteur_qemu_${triplet})
+    list(LENGTH ligne n)
+    if(n GREATER 3)
+        list(GET ligne 3 vecteur_chargeur_${triplet})
+    endif()
+endforeach()
 
 function(vecteur_lanceur triplet variable)
     set(racine /usr/${triplet})
@@ -44,10 +64,16 @@ function(vecteur_lanceur triplet variable)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    vecteur_lanceur(${TRIPLET} lanceur)
-    if(NOT lanceur)
-        message(FATAL_ERROR "${lanceur_MANQUE} not found")
+    if(LISTE)
+        list(JOIN vecteur_triplets " " texte)
+    elseif(X86_32)
+        set(texte ${vecteur_triplet_x86_32})
+    else()
+        vecteur_lanceur(${TRIPLET} lanceur)
+        if(NOT lanceur)
+            message(FATAL_ERROR "${lanceur_MANQUE} not found")
+        endif()
+        list(JOIN lanceur " " texte)
     endif()
-    list(JOIN lanceur " " texte)
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${texte}")
 endif()

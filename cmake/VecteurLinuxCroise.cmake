@@ -1,12 +1,20 @@
-# Shared part of the Linux cross toolchain files: the toolchain file of an
-# architecture sets VECTEUR_TRIPLET (the GNU triplet of Debian's cross
-# packages) and CMAKE_SYSTEM_PROCESSOR, then includes this file.
+# The toolchain file of every Linux cross build: VECTEUR_TRIPLET (a cache
+# variable, which each target's preset sets) names the target in the table of
+# VecteurLanceur.cmake, which gives its processor and how its programs run.
 #
 # The compiler is Debian's cross g++ for the triplet (g++-<triplet>) unless
 # one is chosen: with -DCMAKE_CXX_COMPILER=clang++ clang builds for the
 # triplet, with the cross g++'s headers and libraries. CTest starts every test
-# program through the runner that VecteurLanceur.cmake gives for the triplet.
+# program through the table's runner.
+include(${CMAKE_CURRENT_LIST_DIR}/VecteurLanceur.cmake)
+# try_compile projects read this file too, and get the triplet from here.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VECTEUR_TRIPLET)
+if(NOT VECTEUR_TRIPLET IN_LIST vecteur_triplets)
+    list(JOIN vecteur_triplets ", " connus)
+    message(FATAL_ERROR "VECTEUR_TRIPLET is '${VECTEUR_TRIPLET}': give one of ${connus}")
+endif()
 set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${vecteur_processeur_${VECTEUR_TRIPLET}})
 
 if(NOT CMAKE_CXX_COMPILER)
     find_program(CMAKE_CXX_COMPILER NAMES ${VECTEUR_TRIPLET}-g++)
@@ -29,8 +37,6 @@ endif()
 set(VECTEUR_RACINE_CROISEE /usr/${VECTEUR_TRIPLET})
 include(${CMAKE_CURRENT_LIST_DIR}/VecteurRacineCroisee.cmake)
 
-# How CTest runs the target's programs here: the table of VecteurLanceur.cmake.
-include(${CMAKE_CURRENT_LIST_DIR}/VecteurLanceur.cmake)
 vecteur_lanceur(${VECTEUR_TRIPLET} CMAKE_CROSSCOMPILING_EMULATOR)
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     message(WARNING "${CMAKE_CROSSCOMPILING_EMULATOR_MANQUE} not found: the ${VECTEUR_TRIPLET} "

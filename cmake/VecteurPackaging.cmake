@@ -5,7 +5,7 @@
 #  - for Debian and Ubuntu, two packages, split as Debian splits a library:
 #    vecteur-demo (the program and its manual page) and libvecteur-dev (the
 #    header, static library, CMake package and pkg-config file), from a build
-#    configured with CMAKE_INSTALL_PREFIX=/usr (the `package` preset), whose
+#    configured with CMAKE_INSTALL_PREFIX=/usr (the `package-deb` preset), whose
 #    folders are Debian's (lib/<multiarch triplet>), where find_package and
 #    pkg-config look;
 #  - for any Linux system, vecteur-<version>-Linux.tar.gz, from a build with the

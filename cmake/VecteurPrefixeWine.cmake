@@ -51,7 +51,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED MODELE)
     return()
 endif()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    include(${CMAKE_CURRENT_LIST_DIR}/../tests/arguments.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/VecteurArguments.cmake)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${PREFIXE} ${arguments} wineboot --init
                     OUTPUT_FILE ${PREFIXE}.log ERROR_FILE ${PREFIXE}.log RESULT_VARIABLE code)
     if(NOT code EQUAL 0 OR NOT IS_DIRECTORY ${PREFIXE}/drive_c)

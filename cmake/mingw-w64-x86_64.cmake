@@ -23,8 +23,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/VecteurRacineCroisee.cmake)
 # Every program of this build, the tests and the programs of projects that use
 # this toolchain too, is one self-contained .exe, which Wine runs with no DLL
 # search path.
-include(${CMAKE_CURRENT_LIST_DIR}/../vecteur/cmake/VecteurPlateforme.cmake)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${VECTEUR_LIEN_AUTONOME}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Wine runs the test programs, quietly, in a prefix of this build's own, and

@@ -7,8 +7,8 @@
 #
 # (with -I<source folder> too, for the probe's own helper tests/noyaux_options.h)
 #
-# with g++ and clang++, for 64-bit x86 (the host), aarch64, powerpc64le,
-# s390x, riscv64 and 32-bit x86, and runs the probe (sonde.cpp), which checks
+# with g++ and clang++, for 64-bit x86 (the host) and every target of the
+# table of cmake/VecteurLanceur.cmake, and runs the probe (sonde.cpp), which checks
 # results that a fused multiply-add or a skipped rounding step would change.
 # Cross-built probes run under qemu-user (32-bit x86 natively through the cross
 # package's loader when the kernel can). 32-bit x86 without -msse2
@@ -103,6 +103,10 @@ essai() {
     echo "$resultat" >"$dossier/$n.resultat"
 }
 
+# The targets of the table (cmake/VecteurLanceur.cmake); 32-bit x86, whose
+# exactness needs SSE arithmetic, has cases of its own.
+triplets=$(cmake -DLISTE=1 -P "$racine/cmake/VecteurLanceur.cmake") || exit 1
+x86_32=$(cmake -DX86_32=1 -P "$racine/cmake/VecteurLanceur.cmake") || exit 1
 cas=()
 for genre in g++ clang++; do
     communes=("${options_communes[@]}")
@@ -114,15 +118,16 @@ for genre in g++ clang++; do
     for options in "${hote_seul[@]}"; do
         cas+=("exact|$genre|$hote|$options")
     done
-    for triplet in aarch64-linux-gnu powerpc64le-linux-gnu s390x-linux-gnu riscv64-linux-gnu; do
+    for triplet in $triplets; do
+        [ "$triplet" != "$x86_32" ] || continue
         for options in "${communes[@]}"; do
             cas+=("exact|$genre|$triplet|$options")
         done
     done
     for options in "${communes[@]}"; do
-        cas+=("exact|$genre|i686-linux-gnu|$options -msse2 -mfpmath=sse")
+        cas+=("exact|$genre|$x86_32|$options -msse2 -mfpmath=sse")
     done
-    cas+=("refused:-mfpmath=sse|$genre|i686-linux-gnu|-std=c++17 -O2")
+    cas+=("refused:-mfpmath=sse|$genre|$x86_32|-std=c++17 -O2")
     cas+=("refused:-ffast-math|$genre|$hote|-std=c++17 -O2 -ffast-math")
     cas+=("refused:-ffinite-math-only|$genre|$hote|-std=c++17 -O2 -ffinite-math-only")
 done

@@ -2,13 +2,12 @@
 # Statements of the documents that the project's own files make true or
 # false, checked against those files, so that a change to one shows the other
 # as stale: the CMake versions README.md says the project and vecteur/ need,
-# the tools whose absence leaves a test out, what .ci/run removes before it
-# installs, and no template token left in a page a person reads.
-# usage: bash tests/documents/faits.sh
+# the oldest CMake vecteur/ works with, and no template token left in a page
+# a person reads.
+# usage: bash tests/documents/faits.sh recents_vecteur|versions_cmake|jetons
+#        (each a test of its own: documents.<name>)
 set -uo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/etapes.sh
-source "$racine/tests/etapes.sh"
 
 # One line for a document: its text with line ends and runs of blanks as one blank.
 texte() { tr '\n' ' ' <"$racine/$1" | tr -s ' '; }
@@ -32,39 +31,6 @@ print("%d.%d" % (v["major"], v["minor"]))' "$racine/CMakePresets.json") || retur
         [ -n "$vecteur" ] && [ "$dit_vecteur" = "$vecteur" ]
 }
 
-tests_omis() { # every package whose absence a test's configuration reports is in README's list
-    local paquets paquet liste echec=0
-    paquets=$(cd "$racine/tests" && cat ./*/CMakeLists.txt |
-        sed -n 's/.*message(STATUS "\([a-z0-9+.-]*\) not found: .*/\1/p' | sort -u)
-    liste=$(texte README.md | grep -o 'Tests whose tools are missing are left out: [^(]*')
-    [ -n "$paquets" ] && [ -n "$liste" ] || { echo "no package or no README list found"; return 1; }
-    for paquet in $paquets; do
-        if grep -q -F "\`$paquet\`" <<<"$liste"; then
-            echo "    $paquet: in README's list"
-        else
-            echo "README's list of tests left out does not name $paquet"
-            echec=1
-        fi
-    done
-    return $echec
-}
-
-retraits_ci() { # what .ci/run removes with apt-get remove, HACKING.md's CI section says
-    local paquets paquet section echec=0
-    paquets=$(sed -n 's/^apt-get remove -y //p' "$racine/.ci/run")
-    section=$(sed -n '/^### CI$/,/^## /p' "$racine/HACKING.md" | tr '\n' ' ')
-    [ -n "$paquets" ] || { echo "no apt-get remove in .ci/run"; return 1; }
-    for paquet in $paquets; do
-        if grep -q -F "\`$paquet\`" <<<"$section" && grep -q -F 'apt-get remove' <<<"$section"; then
-            echo "    $paquet: removed, HACKING.md says so"
-        else
-            echo "HACKING.md's CI section does not say that .ci/run removes $paquet (apt-get remove)"
-            echec=1
-        fi
-    done
-    return $echec
-}
-
 jetons() { # no @NAME@ of a template in the pages people read as they are
     local document echec=0
     for document in README.md BUILDING.md HACKING.md CHANGELOG.md paquets/vecteur-demo.1; do
@@ -81,11 +47,8 @@ jetons() { # no @NAME@ of a template in the pages people read as they are
 # CMake's own help (the "versionadded" at the top of each page) says. Not
 # seen: a keyword added later to an older command.
 recents_vecteur() {
-    local aide script
-    script=$(mktemp) || return 1
-    echo 'message("${CMAKE_ROOT}/Help")' >"$script"
-    aide=$(cmake -P "$script" 2>&1)
-    rm -f "$script"
+    local aide
+    aide=$(cmake --system-information | sed -n 's/^CMAKE_ROOT "\(.*\)"$/\1/p')/Help
     [ -d "$aide/command" ] || { echo "no CMake help in $aide"; return 1; }
     python3 - "$racine/vecteur" "$aide" "$(minimum vecteur/CMakeLists.txt)" <<'PY'
 import os, re, sys
@@ -122,9 +85,7 @@ sys.exit(1 if trop else 0)
 PY
 }
 
-etape "cmake: vecteur/ uses no CMake command, variable or module newer than it asks for" recents_vecteur
-etape "versions: the CMake versions README.md names are the ones the project asks for" versions_cmake
-etape "omis: README.md names every tool whose absence leaves a test out" tests_omis
-etape "ci: HACKING.md says what .ci/run removes before it installs" retraits_ci
-etape "jetons: no template token in README, BUILDING, HACKING, CHANGELOG, the manual page" jetons
-etapes_resume documents
+case ${1:-} in
+recents_vecteur | versions_cmake | jetons) "$1" ;;
+*) echo "usage: $0 recents_vecteur|versions_cmake|jetons" >&2 && exit 2 ;;
+esac

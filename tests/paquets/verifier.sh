@@ -26,11 +26,11 @@ construire() { # workflow preset
     }
 }
 cd "$racine" || exit 1
-construire package
+construire package-deb
 construire package-tgz
-construire package-windows-x64
+construire package-zip
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$racine/build/package/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$racine/build/package-deb/CMakeCache.txt")
 IFS=. read -r majeure mineure correctif <<<"$version"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 arch=$(dpkg --print-architecture)
@@ -39,8 +39,8 @@ tgz=$racine/build/package-tgz/vecteur-$version-Linux.tar.gz
 # The Debian packages: demo, vecteur-demo (the program and its manual page);
 # dev, libvecteur-dev (what a C++ user installs).
 declare -A nom_deb=([demo]=vecteur-demo [dev]=libvecteur-dev)
-declare -A deb=([demo]=$racine/build/package/vecteur-demo_${version}_$arch.deb
-    [dev]=$racine/build/package/libvecteur-dev_${version}_$arch.deb)
+declare -A deb=([demo]=$racine/build/package-deb/vecteur-demo_${version}_$arch.deb
+    [dev]=$racine/build/package-deb/libvecteur-dev_${version}_$arch.deb)
 wine=$(command -v wine || command -v wine64)
 echo "== version $version, $multiarch; packages:"
 ls -l "$zip" "$tgz" "${deb[@]}" || exit 1
@@ -516,7 +516,7 @@ outils_deb() {
         unset IFS
         [ ! -e "$chemin/$outil" ] && [ -e "$chemin/cpack" ] || { echo "no PATH without $outil"; return 1; }
         local dossier_paquets=$travail/sans-$outil-paquets message
-        if (cd "$racine/build/package" && PATH=$chemin cpack -G DEB -B "$dossier_paquets") \
+        if (cd "$racine/build/package-deb" && PATH=$chemin cpack -G DEB -B "$dossier_paquets") \
             >"$dossier_paquets.log" 2>&1 || [ -n "$(find "$dossier_paquets" -name '*.deb' 2>/dev/null)" ]; then
             echo "without $outil on the PATH, cpack made packages or did not fail:"
             tail -20 "$dossier_paquets.log"
@@ -542,9 +542,9 @@ EOF
 # that reads like a fault: no warning, no field "not set".
 sortie_deb() {
     local lignes
-    lignes=$(grep -i -E 'warning|error|not set|not found|no dependencies' "$travail/package.log")
-    [ -z "$lignes" ] || { echo "cmake --workflow --preset package printed:"; echo "$lignes"; return 1; }
-    echo "    $(wc -l <"$travail/package.log") lines, none a warning"
+    lignes=$(grep -i -E 'warning|error|not set|not found|no dependencies' "$travail/package-deb.log")
+    [ -z "$lignes" ] || { echo "cmake --workflow --preset package-deb printed:"; echo "$lignes"; return 1; }
+    echo "    $(wc -l <"$travail/package-deb.log") lines, none a warning"
 }
 
 dll_refusee() { # BUILD_SHARED_LIBS=ON for Windows is refused at configure, saying what to change
@@ -570,7 +570,7 @@ deb_partagee() { # cpack refuses the .deb from a build of the shared library
 }
 
 tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
-    refus_cpack TGZ "$racine/build/package" "$travail/tgz-usr" \
+    refus_cpack TGZ "$racine/build/package-deb" "$travail/tgz-usr" \
         "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib"
 }
 
@@ -727,9 +727,9 @@ reproductible_construire() { # once, for the rows below: every tree built at onc
             cd "$arbre" || exit 1
             unset SOURCE_DATE_EPOCH
             export CMAKE_BUILD_PARALLEL_LEVEL=4
-            cmake --workflow --preset package && cmake --workflow --preset package-tgz &&
+            cmake --workflow --preset package-deb && cmake --workflow --preset package-tgz &&
                 cmake --preset windows-x64 -DVECTEUR_BUILD_TESTS=OFF &&
-                cmake --build --preset windows-x64 && cpack --preset windows-x64
+                cmake --build --preset windows-x64 && cpack --preset package-zip
         ) >"$arbre.log" 2>&1 &
         pids+=($!)
     done
@@ -756,7 +756,7 @@ reproductible() { # zip | demo | dev | tgz: the same bytes from every build and 
     local chemin
     case $1 in
     zip) chemin=build/windows-x64/vecteur-$version-win64.zip ;;
-    demo | dev) chemin=build/package/${deb[$1]##*/} ;;
+    demo | dev) chemin=build/package-deb/${deb[$1]##*/} ;;
     tgz) chemin=build/package-tgz/vecteur-$version-Linux.tar.gz ;;
     esac
     local paquet echec=0
