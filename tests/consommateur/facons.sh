@@ -111,19 +111,23 @@ partagee() {
     [ "$soname" = "libvecteur.so.$majeure" ] || { echo "want SONAME libvecteur.so.$majeure"; return 1; }
     # Defined there, as data (B, D, R) or code (T).
     symboles=$(nm -D --defined-only "$so" | c++filt | sed -n -E 's/^[0-9a-f]+ [BDRT] //p')
-    for symbole in 'Vecteur::zeroInterne' 'Vecteur::zeroResultats' 'Vecteur::afficher() const'; do
+    for symbole in 'Vecteur::zero' 'Vecteur::afficher() const' \
+        'Vecteur::afficher(std::basic_ostream<char, std::char_traits<char> >&) const'; do
         grep -q -F -x -e "$symbole" <<<"$symboles" ||
             { echo "$so does not export $symbole:"; echo "$symboles"; return 1; }
     done
-    echo "    exported: Vecteur::zeroInterne, Vecteur::zeroResultats, Vecteur::afficher"
+    echo "    exported: Vecteur::zero, both Vecteur::afficher"
     local sortie
     sortie=$(setsid --wait timeout 60 "$prefixe/bin/vecteur-demo" </dev/null | head -1)
     echo "    installed vecteur-demo: $sortie"
     [ "$sortie" = "$(head -1 "$racine/tests/fixtures/demo.txt")" ] || return 1
     consommer partagee-paquet "$prefixe/include" -DCMAKE_PREFIX_PATH="$prefixe" || return 1
+    # The installed program calls the display, which only the library holds
+    # (the consumer above may need nothing of it: g++ folds its constant
+    # operations, barriers and all).
     local besoin
-    besoin=$(readelf -d "$travail/partagee-paquet-g++/consommateur" | grep -o "libvecteur\.so[.0-9]*")
-    echo "    the consumer needs $besoin"
+    besoin=$(readelf -d "$prefixe/bin/vecteur-demo" | grep -o "libvecteur\.so[.0-9]*")
+    echo "    the installed vecteur-demo needs $besoin"
     [ "$besoin" = "$soname" ] || { echo "want it to need $soname"; return 1; }
     # pkg-config: the same -lvecteur, which takes the shared library.
     local cxx drapeaux

@@ -539,10 +539,11 @@ EOF
 }
 
 # The package workflow, which made the .deb packages above, prints no line
-# that reads like a fault: no warning, no field "not set".
+# that reads like a fault: no warning, no field "not set". A word that is part
+# of an option (-Werror=format-security in the preset's flags) is no fault.
 sortie_deb() {
     local lignes
-    lignes=$(grep -i -E 'warning|error|not set|not found|no dependencies' "$travail/package-deb.log")
+    lignes=$(grep -i -E '(^|[^-=[:alnum:]])(warning|error)|not set|not found|no dependencies' "$travail/package-deb.log")
     [ -z "$lignes" ] || { echo "cmake --workflow --preset package-deb printed:"; echo "$lignes"; return 1; }
     echo "    $(wc -l <"$travail/package-deb.log") lines, none a warning"
 }
