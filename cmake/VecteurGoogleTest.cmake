@@ -45,7 +45,9 @@ function(vecteur_tests_google cible)
     cmake_parse_arguments(PARSE_ARGV 1 gt "" "TEST_PREFIX;TEST_FILTER;LABEL" "")
     set(gt_TEST_PREFIX "${VECTEUR_PREFIXE_TESTS}${gt_TEST_PREFIX}")
     if(NOT VECTEUR_WINE OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
-        set(options DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+        # Rows are named: their name alone, without the value GoogleTest prints
+        # after it, so that a test reads on one line.
+        set(options DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
         if(gt_LABEL)
             list(APPEND options PROPERTIES LABELS ${gt_LABEL})
         endif()

@@ -940,9 +940,9 @@ void PrintTo(const Scenario &scenario, std::ostream *flux) {
 }
 
 // Each scenario is a test of its own, so that one failure hides no other.
-class ControleDesTravaux : public testing::TestWithParam<Scenario> {};
+class Travaux : public testing::TestWithParam<Scenario> {};
 
-TEST_P(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
+TEST_P(Travaux, TerminalDuShell) {
     const Scenario &scenario = GetParam();
 #if defined(VECTEUR_SOUS_QEMU)
     if (scenario.pasSousQemu != nullptr) {
@@ -958,7 +958,7 @@ TEST_P(ControleDesTravaux, LeTerminalResteCeluiDuShell) {
     EXPECT_EQ(jouer(scenario), attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ControleDesTravaux, testing::ValuesIn(kScenarios),
+INSTANTIATE_TEST_SUITE_P(Cas, Travaux, testing::ValuesIn(kScenarios),
                          [](const auto &info) { return nomDeCas(info.param.nom); });
 
 } // namespace

@@ -104,9 +104,9 @@ void PrintTo(const Cas &cas, std::ostream *flux) {
 }
 
 // Each row reported on its own, with its name.
-class DecodeurTouche : public testing::TestWithParam<Cas> {};
+class Decodeur : public testing::TestWithParam<Cas> {};
 
-TEST_P(DecodeurTouche, PrendUneToucheEntiere) {
+TEST_P(Decodeur, UneTouche) {
     const Cas &cas = GetParam();
     Frappe frappe(cas.morceaux, cas.ecartMs);
     lire(frappe);
@@ -120,7 +120,7 @@ TEST_P(DecodeurTouche, PrendUneToucheEntiere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formes, DecodeurTouche, testing::ValuesIn(lesCas()),
+INSTANTIATE_TEST_SUITE_P(Formes, Decodeur, testing::ValuesIn(lesCas()),
                          [](const auto &info) { return nomDeCas(info.param.nom); });
 
 // The half second is the whole allowance for each further byte: a byte that
