@@ -125,9 +125,10 @@ int sansConsoleVisible(DWORD options, DWORD delai, const std::wstring &ligne) {
 
 // Sends a console control event the way Windows delivers one: a new thread of
 // the program starts at kernelbase's CtrlRoutine with the event's number, and
-// runs the program's handlers, then the default action. (Wine 8 fails
-// GenerateConsoleCtrlEvent with error 6, so the launcher starts that thread
-// itself.) kernelbase sits at the same address in every process, for the
+// runs the program's handlers, then the default action. (Wine 8's
+// GenerateConsoleCtrlEvent sends Ctrl+C but fails Ctrl+Break with error 6,
+// and sends to every process of the console, so the launcher starts that
+// thread itself, for every event.) kernelbase sits at the same address in every process, for the
 // whole boot on Windows and always under Wine, so the launcher's own address
 // of the routine is the program's too. Returns the thread, which ends once
 // the handlers have returned, or with the program when the event ends it.
