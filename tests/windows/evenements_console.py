@@ -223,6 +223,28 @@ def main():
     programmes = sys.argv[3], sys.argv[4]
     with open(fixture, "rb") as f:
         texte = f.read().replace(b"\n", b"\r\n")
+    # Wine starts its session's desktop for the first window asked for, and a
+    # console opened while it is still starting may get no window: the
+    # launcher brings it up alone first, and holds the session until the last
+    # case is over.
+    session = subprocess.Popen([*wine, lanceur, "bureau"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE)
+    try:
+        pret = session.stdout.readline()
+        if pret.strip() != b"desktop ready":
+            print("Wine's session did not start: %r (status %s)" % (pret, session.poll()))
+            return 1
+        resultats = essayer_tout(lanceur, programmes, wine, texte)
+    finally:
+        session.stdin.close()
+        session.wait(DELAI_CAS)
+    for _, ligne in resultats:
+        print(ligne)
+    return 1 if any(erreur is not None for erreur, _ in resultats) else 0
+
+
+def essayer_tout(lanceur, programmes, wine, texte):
+    """Runs every case; returns (error or None, line) for each."""
     # The cases run side by side: each has a console, a program and a folder
     # of its own, and each event goes to its own program alone, so one case
     # cannot see another's. Most of the time is spent waiting (the program must
@@ -232,12 +254,9 @@ def main():
         dossiers = [os.path.join(racine, str(i)) for i in range(len(CAS))]
         for dossier in dossiers:
             os.mkdir(dossier)
-        resultats = list(pool.map(
+        return list(pool.map(
             lambda cas, dossier: essayer(cas, lanceur, programmes, wine, texte, dossier),
             CAS, dossiers))
-    for _, ligne in resultats:
-        print(ligne)
-    return 1 if any(erreur is not None for erreur, _ in resultats) else 0
 
 
 if __name__ == "__main__":
