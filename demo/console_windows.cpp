@@ -14,16 +14,18 @@ enum Etape : LONG { kEcriture, kFinDemandee, kAttente };
 volatile LONG etape = kEcriture;
 
 // The console's input mode from before the wait, which _getch changes while it
-// reads and puts back only when it returns, and the thread that calls it. Both
+// reads and puts back only when it returns. The main thread, opened as the
+// program loads: the handler stops it before it decides anything. Both
 // handles stay open to the end: the handler may still use them after the wait.
 HANDLE entreeConsole = INVALID_HANDLE_VALUE;
 DWORD modeUtilisateur = 0;
 HANDLE filPrincipal = nullptr;
 
-// Ends the program from the handler's thread, the console's input mode put
-// back first. During the wait the main thread is stopped before that, and
-// waited for (GetThreadContext returns once it has stopped): _getch, about to
-// start or to return, could otherwise set its own mode after the user's.
+// Ends the program from the handler's thread. The main thread is stopped
+// first, and waited for (GetThreadContext returns once it has stopped): from
+// then on the stage cannot change, so what it says holds until the end. In
+// the wait, _getch may have set its own mode (or be about to): the user's is
+// put back. Before the wait, the main thread will never reach it.
 // Not through ExitProcess, which stops the main thread wherever it is and then
 // has the C runtime flush standard output: a line the main thread was writing
 // at that moment (blocked on a full pipe, say) is still in the buffer and
@@ -31,11 +33,11 @@ HANDLE filPrincipal = nullptr;
 // one reads. TerminateProcess runs nothing more in the process; what the main
 // thread had not finished writing is not written.
 void finir(UINT statut) {
+    SuspendThread(filPrincipal);
+    CONTEXT contexte{};
+    contexte.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(filPrincipal, &contexte);
     if (etape == kAttente) {
-        SuspendThread(filPrincipal);
-        CONTEXT contexte{};
-        contexte.ContextFlags = CONTEXT_CONTROL;
-        GetThreadContext(filPrincipal, &contexte);
         SetConsoleMode(entreeConsole, modeUtilisateur);
     }
     TerminateProcess(GetCurrentProcess(), statut);
@@ -62,6 +64,9 @@ BOOL WINAPI surControle(DWORD evenement) {
 // one) keeps ignoring it: Windows then gives Ctrl+C to no handler.
 void NTAPI auChargement(PVOID, DWORD raison, PVOID) {
     if (raison == DLL_PROCESS_ATTACH) {
+        // The loader runs this on the main thread.
+        filPrincipal =
+            OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, GetCurrentThreadId());
         SetConsoleCtrlHandler(surControle, TRUE);
     }
 }
@@ -105,9 +110,7 @@ void attendreTouche() {
     if (entreeConsole == INVALID_HANDLE_VALUE) {
         return;
     }
-    // The thread and the mode must be known before the handler may use them.
-    filPrincipal =
-        OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, GetCurrentThreadId());
+    // The mode must be known before the handler may use it.
     if (GetConsoleMode(entreeConsole, &modeUtilisateur) != 0 &&
         InterlockedCompareExchange(&etape, kAttente, kEcriture) == kEcriture) {
         static_cast<void>(_getch());

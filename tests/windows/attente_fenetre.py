@@ -2,12 +2,15 @@
 double-click opens one, and checks for each key of a table that the program
 waits in that window until the key is typed there, then ends with status 0.
 
-usage: xvfb-run -a attente_fenetre.py PROGRAM WINE [WINE ARGUMENTS...]
+usage: xvfb-run -a attente_fenetre.py PROGRAM LANCEUR WINE [WINE ARGUMENTS...]
 
 The display is the one xvfb-run gives; WINEPREFIX names a prefix that no
 process without a display uses at the same time: a Wine server started without
 a display opens no window, so the script first waits for the prefix's server
-to exit. `wine start /wait /unix` opens the window and ends with the program's
+to exit. Then the launcher brings up the session's desktop alone, before any
+window is asked for (a console opened while Wine is still starting the desktop
+may get no window at all), and holds that session until the last case is
+over. `wine start /wait /unix` opens the window and ends with the program's
 exit status; xdotool finds the window (class conhost.exe, named after the
 program) and types into it.
 """
@@ -104,13 +107,27 @@ def essayer(wine, programme, touche):
 
 
 def main():
-    programme, wine = sys.argv[1], sys.argv[2:]
+    programme, lanceur, wine = sys.argv[1], sys.argv[2], sys.argv[3:]
     if not os.environ.get("DISPLAY") or not os.environ.get("WINEPREFIX"):
         print("needs DISPLAY (run it under xvfb-run -a) and WINEPREFIX")
         return 1
     wineserver = shutil.which("wineserver") or "wineserver"
     subprocess.run([wineserver, "-w"], stdin=subprocess.DEVNULL, timeout=120, check=False)
+    session = subprocess.Popen([*wine, lanceur, "bureau"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE)
+    try:
+        pret = session.stdout.readline()
+        if pret.strip() != b"desktop ready":
+            print("Wine's session did not start: %r (status %s)" % (pret, session.poll()))
+            return 1
+        return essayer_tout(wine, programme)
+    finally:
+        session.stdin.close()
+        session.wait(DELAI_FIN)
+        subprocess.run([wineserver, "-w"], stdin=subprocess.DEVNULL, timeout=120, check=False)
 
+
+def essayer_tout(wine, programme):
     echecs = 0
     for nom, touche in TOUCHES:
         debut = time.monotonic()

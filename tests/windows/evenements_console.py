@@ -3,7 +3,7 @@ the launcher's "evenements" mode, and checks for each case of a table how the
 program ends, what it wrote, the console input mode it leaves behind and what
 it leaves in the console's input for the next program.
 
-usage: evenements_console.py FIXTURE LANCEUR PROGRAM WINE [WINE ARGUMENTS...]
+usage: evenements_console.py FIXTURE LANCEUR PROGRAM SLOW_PROGRAM WINE [WINE ARGUMENTS...]
 
 The launcher and the program share one console, which Wine makes when the
 launcher's standard input is a terminal: a pseudo-terminal here. The program's
@@ -37,8 +37,8 @@ ATTEND = r"still running after \d+ ms"
 MODE_ATTENTE = 0
 
 # What the program may have written: the whole text, or, when it is ended
-# while blocked on the pipe, any part of it up to the end of a line, each byte
-# once (the line it was blocked on is written or not, never twice).
+# while blocked on the pipe, the text up to where the reader stopped, each
+# byte once (the line it was blocked on may be cut, never written twice).
 TOUT, DEBUT = "the whole text", "a part of the text"
 
 # The launcher's steps besides events: keys (UTF-16 units in hexadecimal,
@@ -88,7 +88,21 @@ CAS = [
     # No handler runs: the console keeps the mode of the wait.
     ("TerminateProcess in the wait", ["terminer"], "attente", [TUE], TOUT, "nothing",
      MODE_ATTENTE),
+    # Ctrl+C lets the lines be written: blocked on a pipe that no one reads,
+    # the program waits for a reader.
+    ("Ctrl+C, pipe not read", [CTRL_C], "ecriture-non-lue", [ATTEND], DEBUT, "nothing", None),
+    # The program slow to end (injection_fin.cpp). Closed while writing, its
+    # end two seconds late: the main thread, free to write its last lines
+    # meanwhile, must not reach the wait and leave its mode behind. Ctrl+C
+    # once the key is read, the program held on its way out: the ending is
+    # the main thread's, as after a key.
+    ("close while writing, end late", [CLOSE], "ecriture", [ARRET_SYSTEME], DEBUT, "nothing",
+     None),
+    ("Ctrl+C once the key is read", [K, CTRL_C], "attente", [ATTEND, ATTEND], TOUT, "nothing",
+     None),
 ]
+# The cases run with the program slow to end.
+LENTS = {"close while writing, end late", "Ctrl+C once the key is read"}
 
 # How long the program must go on running after an event to count as waiting,
 # and the longest it may take to end after one: ample on a loaded machine.
@@ -185,15 +199,15 @@ def verifier(cas, statut, sortie, rapport, texte):
         return "left in the console input: %r, want %r" % (restes and restes.group(1), reste)
     if ecrit == TOUT and sortie != texte:
         return "output differs from the expected text:\n%r" % sortie
-    if ecrit == DEBUT and not (texte.startswith(sortie) and
-                               (not sortie or sortie.endswith(b"\r\n"))):
-        return "output is not the text up to the end of one of its lines:\n%r" % sortie
+    if ecrit == DEBUT and not texte.startswith(sortie):
+        return "output is not the start of the text:\n%r" % sortie
     return None
 
 
-def essayer(cas, lanceur, programme, wine, texte, dossier):
+def essayer(cas, lanceur, programmes, wine, texte, dossier):
     """Runs one case of the table in a folder of its own; returns its line."""
     nom, envois, quand = cas[:3]
+    programme = programmes[nom in LENTS]
     commande = [*wine, lanceur, "evenements", liste(envois), quand, str(DELAI_MS), programme]
     debut = time.monotonic()
     statut, sortie, rapport = lancer(commande, dossier)
@@ -205,9 +219,32 @@ def essayer(cas, lanceur, programme, wine, texte, dossier):
 
 
 def main():
-    fixture, lanceur, programme, wine = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    fixture, lanceur, wine = sys.argv[1], sys.argv[2], sys.argv[5:]
+    programmes = sys.argv[3], sys.argv[4]
     with open(fixture, "rb") as f:
         texte = f.read().replace(b"\n", b"\r\n")
+    # Wine starts its session's desktop for the first window asked for, and a
+    # console opened while it is still starting may get no window: the
+    # launcher brings it up alone first, and holds the session until the last
+    # case is over.
+    session = subprocess.Popen([*wine, lanceur, "bureau"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE)
+    try:
+        pret = session.stdout.readline()
+        if pret.strip() != b"desktop ready":
+            print("Wine's session did not start: %r (status %s)" % (pret, session.poll()))
+            return 1
+        resultats = essayer_tout(lanceur, programmes, wine, texte)
+    finally:
+        session.stdin.close()
+        session.wait(DELAI_CAS)
+    for _, ligne in resultats:
+        print(ligne)
+    return 1 if any(erreur is not None for erreur, _ in resultats) else 0
+
+
+def essayer_tout(lanceur, programmes, wine, texte):
+    """Runs every case; returns (error or None, line) for each."""
     # The cases run side by side: each has a console, a program and a folder
     # of its own, and each event goes to its own program alone, so one case
     # cannot see another's. Most of the time is spent waiting (the program must
@@ -217,12 +254,9 @@ def main():
         dossiers = [os.path.join(racine, str(i)) for i in range(len(CAS))]
         for dossier in dossiers:
             os.mkdir(dossier)
-        resultats = list(pool.map(
-            lambda cas, dossier: essayer(cas, lanceur, programme, wine, texte, dossier),
+        return list(pool.map(
+            lambda cas, dossier: essayer(cas, lanceur, programmes, wine, texte, dossier),
             CAS, dossiers))
-    for _, ligne in resultats:
-        print(ligne)
-    return 1 if any(erreur is not None for erreur, _ in resultats) else 0
 
 
 if __name__ == "__main__":

@@ -7,6 +7,10 @@
 // Prints "exit status N" and ends with N, or, when the program is still running
 // after DELAI_MS, ends it and prints "still running" with status 124.
 //
+// usage: lanceur bureau
+// Prints "desktop ready" once Wine's session has its desktop, then holds the
+// session until its standard input ends.
+//
 // usage: lanceur evenements LISTE QUAND DELAI_MS PROGRAMME [ARGUMENTS...]
 // Starts the program in this launcher's own console, its output on a pipe, and
 // takes the steps of LISTE, joined by commas, one after the other: a console
@@ -125,9 +129,10 @@ int sansConsoleVisible(DWORD options, DWORD delai, const std::wstring &ligne) {
 
 // Sends a console control event the way Windows delivers one: a new thread of
 // the program starts at kernelbase's CtrlRoutine with the event's number, and
-// runs the program's handlers, then the default action. (Wine 8 fails
-// GenerateConsoleCtrlEvent with error 6, so the launcher starts that thread
-// itself.) kernelbase sits at the same address in every process, for the
+// runs the program's handlers, then the default action. (Wine 8's
+// GenerateConsoleCtrlEvent sends Ctrl+C but fails Ctrl+Break with error 6,
+// and sends to every process of the console, so the launcher starts that
+// thread itself, for every event.) kernelbase sits at the same address in every process, for the
 // whole boot on Windows and always under Wine, so the launcher's own address
 // of the routine is the program's too. Returns the thread, which ends once
 // the handlers have returned, or with the program when the event ends it.
@@ -484,6 +489,26 @@ int evenements(const wchar_t *liste, const wchar_t *motQuand, DWORD delai,
     return 0;
 }
 
+// Brings up the desktop of Wine's session, then holds the session until this
+// launcher's standard input ends. Wine starts the desktop (explorer.exe) for
+// the first window a session asks for, and a program that asks while it is
+// still starting may be given none: its console then has no window. Asked by
+// this launcher alone, before the programs of a test start, the desktop is
+// ready for them, and stays so while the session lasts.
+int bureau() {
+    if (GetDesktopWindow() == nullptr) {
+        static_cast<void>(std::fputs("Wine's session has no desktop\n", stderr));
+        return kEchec;
+    }
+    static_cast<void>(std::puts("desktop ready"));
+    static_cast<void>(std::fflush(stdout));
+    char octet = 0;
+    DWORD lus = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &octet, 1, &lus, nullptr) != 0 && lus > 0) {
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -493,6 +518,9 @@ int wmain(int argc, wchar_t **argv) {
         return sansConsoleVisible(mode == L"sans-fenetre" ? CREATE_NO_WINDOW : DETACHED_PROCESS,
                                   delai, ligneDeCommande(3, argc, argv));
     }
+    if (mode == L"bureau" && argc == 2) {
+        return bureau();
+    }
     if (mode == L"evenements" && argc >= 6) {
         const DWORD delai = static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10));
         return evenements(argv[2], argv[3], delai, ligneDeCommande(5, argc, argv));
@@ -500,7 +528,8 @@ int wmain(int argc, wchar_t **argv) {
     static_cast<void>(
         std::fputs("usage: lanceur sans-fenetre|sans-console DELAI_MS PROGRAMME [ARGUMENTS...]\n"
                    "       lanceur evenements LISTE ecriture|attente DELAI_MS PROGRAMME "
-                   "[ARGUMENTS...]\n",
+                   "[ARGUMENTS...]\n"
+                   "       lanceur bureau\n",
                    stderr));
     return kEchec;
 }
