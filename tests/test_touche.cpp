@@ -196,6 +196,19 @@ private:
     bool fini_ = false;
 };
 
+// After a key: the wait ended with status 0, the user's settings are back,
+// and `reste`, what was typed behind the key, is left for the shell.
+void verifierFinApresTouche(Session &session, const std::string &reste) {
+    const auto statut = session.fin(5s);
+    if (!statut) {
+        ADD_FAILURE() << "the key did not end the wait";
+        return;
+    }
+    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
+    EXPECT_TRUE(session.reglagesRestaures());
+    EXPECT_EQ(visible(session.resteEnEntree()), visible(reste)) << "bytes left for the shell";
+}
+
 TEST(AttenteTouche, BloqueDansLeNoyauJusquAUneTouche) {
     Session session;
     ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
@@ -274,16 +287,7 @@ TEST(AttenteTouche, ToutesLesTouches) {
             auto morceaux = cas.morceaux;
             morceaux.back() += cas.suivante;
             session.taper(morceaux, cas.ecart);
-            const auto statut = session.fin(5s);
-            if (!statut) {
-                ADD_FAILURE() << "the key did not end the wait";
-                continue;
-            }
-            EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0)
-                << "wait status " << *statut;
-            EXPECT_TRUE(session.reglagesRestaures());
-            EXPECT_EQ(visible(session.resteEnEntree()), visible(cas.suivante))
-                << "bytes left for the shell";
+            verifierFinApresTouche(session, cas.suivante);
             EXPECT_EQ(visible(session.ecran()), "") << "the key was echoed";
         }
     }
@@ -444,14 +448,7 @@ TEST(AttenteTouche, ReglagesDeLUtilisateur) {
             continue;
         }
         session.taper(c.touche + "z");
-        const auto statut = session.fin(5s);
-        if (!statut) {
-            ADD_FAILURE() << "the key did not end the wait";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
-        EXPECT_TRUE(session.reglagesRestaures());
-        EXPECT_EQ(visible(session.resteEnEntree()), "z") << "bytes left for the shell";
+        verifierFinApresTouche(session, "z");
     }
 }
 
@@ -478,11 +475,7 @@ TEST(AttenteTouche, TerminalAuDelaDe1024Descripteurs) {
     Session session(lancement);
     ASSERT_TRUE(session.enAttente()) << "output so far: " << session.texte();
     session.taper("az");
-    const auto statut = session.fin(5s);
-    ASSERT_TRUE(statut.has_value()) << "the key did not end the wait";
-    EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
-    EXPECT_TRUE(session.reglagesRestaures());
-    EXPECT_EQ(session.resteEnEntree(), "z");
+    verifierFinApresTouche(session, "z");
 }
 
 const std::string kUnshare = "/usr/bin/unshare";
@@ -544,14 +537,7 @@ TEST(AttenteTouche, DansUnEspaceDeProcessus) {
             }
             session.taper("\xc3\xa9z");
         }
-        const auto statut = session.fin(5s);
-        if (!statut) {
-            ADD_FAILURE() << "the key did not end the wait";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(*statut) && WEXITSTATUS(*statut) == 0) << "wait status " << *statut;
-        EXPECT_TRUE(session.reglagesRestaures());
-        EXPECT_EQ(visible(session.resteEnEntree()), visible(c.reste));
+        verifierFinApresTouche(session, c.reste);
     }
 }
 
