@@ -70,7 +70,14 @@ set_tests_properties(consommateurs PROPERTIES LABELS "consumers;once")
 # What each package must hold and do, on the packages themselves
 # (tests/paquets/verifier.sh, which makes them with the package presets).
 if(VECTEUR_BASH)
-    add_test(NAME paquets COMMAND ${VECTEUR_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/paquets/verifier.sh)
+    # Made in the test's own folder; the ZIP from the native suite's Windows
+    # tree where it has one (tests/CMakeLists.txt), rather than building it twice.
+    set(environnement VECTEUR_PAQUETS_SORTIE=${CMAKE_CURRENT_BINARY_DIR}/paquets/verifier)
+    if(TARGET windows-x64)
+        list(APPEND environnement VECTEUR_ARBRE_WINDOWS=${arbre_windows})
+    endif()
+    add_test(NAME paquets COMMAND ${CMAKE_COMMAND} -E env ${environnement}
+                                  ${VECTEUR_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/paquets/verifier.sh)
     set_tests_properties(paquets PROPERTIES TIMEOUT 2400)
 else()
     vecteur_test_laisse(paquets "${sans_bash}")

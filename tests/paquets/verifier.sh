@@ -11,36 +11,46 @@
 set -uo pipefail
 etapes_choisies=("$@")
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-travail=$racine/build/paquets-verification
+# Where the packages are made: VECTEUR_PAQUETS_SORTIE (from CTest, the test's
+# own folder), or else the source tree's build/, as the README's commands make
+# them. VECTEUR_ARBRE_WINDOWS: a Windows tree of the windows-x64 preset that a
+# build has already made (the native suite's), whose ZIP is made there rather
+# than by building that tree again.
+sortie=${VECTEUR_PAQUETS_SORTIE:-$racine/build}
+arbre_windows=${VECTEUR_ARBRE_WINDOWS:-$sortie/windows-x64}
+travail=$sortie/paquets-verification
 rm -rf "$travail"
 mkdir -p "$travail"
 fixture=$racine/tests/fixtures/demo.txt
 # shellcheck source=tests/etapes.sh
 source "$racine/tests/etapes.sh"
 
-construire() { # workflow preset
-    echo "== cmake --workflow --preset $1"
-    cmake --workflow --preset "$1" >"$travail/$1.log" 2>&1 || {
+# construire PACKAGE-PRESET CONFIGURE-PRESET FOLDER [built]: the steps of the
+# package's workflow preset, in FOLDER; only the last, with "built".
+construire() {
+    echo "== $1, in $3"
+    { { [ "${4:-}" = built ] || { cmake --preset "$2" -B "$3" && cmake --build "$3"; }; } &&
+        cpack --preset "$1" --config "$3/CPackConfig.cmake" -B "$3"; } >"$travail/$1.log" 2>&1 || {
         tail -40 "$travail/$1.log"
         exit 1
     }
 }
 cd "$racine" || exit 1
-construire package-deb
-construire package-tgz
-construire package-zip
+construire package-deb package-deb "$sortie/package-deb"
+construire package-tgz package-tgz "$sortie/package-tgz"
+construire package-zip windows-x64 "$arbre_windows" ${VECTEUR_ARBRE_WINDOWS:+built}
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$racine/build/package-deb/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/package-deb/CMakeCache.txt")
 IFS=. read -r majeure mineure correctif <<<"$version"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 arch=$(dpkg --print-architecture)
-zip=$racine/build/windows-x64/vecteur-$version-win64.zip
-tgz=$racine/build/package-tgz/vecteur-$version-Linux.tar.gz
+zip=$arbre_windows/vecteur-$version-win64.zip
+tgz=$sortie/package-tgz/vecteur-$version-Linux.tar.gz
 # The Debian packages: demo, vecteur-demo (the program and its manual page);
 # dev, libvecteur-dev (what a C++ user installs).
 declare -A nom_deb=([demo]=vecteur-demo [dev]=libvecteur-dev)
-declare -A deb=([demo]=$racine/build/package-deb/vecteur-demo_${version}_$arch.deb
-    [dev]=$racine/build/package-deb/libvecteur-dev_${version}_$arch.deb)
+declare -A deb=([demo]=$sortie/package-deb/vecteur-demo_${version}_$arch.deb
+    [dev]=$sortie/package-deb/libvecteur-dev_${version}_$arch.deb)
 wine=$(command -v wine || command -v wine64)
 echo "== version $version, $multiarch; packages:"
 ls -l "$zip" "$tgz" "${deb[@]}" || exit 1
@@ -223,7 +233,7 @@ exe_seul() { # the .exe unpacked alone, under Wine, no console, no stdin
     unzip -q -j "$zip" "vecteur-$version-win64/bin/vecteur-demo.exe" -d "$dossier" || return 1
     [ "$(ls "$dossier")" = vecteur-demo.exe ] || { ls "$dossier"; return 1; }
     local code=0
-    (cd "$dossier" && setsid --wait env WINEPREFIX="$racine/build/windows-x64/wineprefix" \
+    (cd "$dossier" && setsid --wait env WINEPREFIX="$arbre_windows/wineprefix" \
         WINEDEBUG=-all timeout 120 "$wine" vecteur-demo.exe </dev/null >"$travail/exe-seul.txt") ||
         code=$?
     [ "$code" -eq 0 ] || { echo "exit status $code, want 0"; return 1; }
@@ -245,7 +255,7 @@ sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, 
         return 1
     fi
     grep -o "vecteur $version found in .*" "$travail/consommateur-zip.log" | sed 's/^/    /'
-    setsid --wait env WINEPREFIX="$racine/build/windows-x64/wineprefix" WINEDEBUG=-all \
+    setsid --wait env WINEPREFIX="$arbre_windows/wineprefix" WINEDEBUG=-all \
         timeout 120 "$wine" "$travail/consommateur-zip/consommateur.exe" </dev/null
 }
 
@@ -516,7 +526,7 @@ outils_deb() {
         unset IFS
         [ ! -e "$chemin/$outil" ] && [ -e "$chemin/cpack" ] || { echo "no PATH without $outil"; return 1; }
         local dossier_paquets=$travail/sans-$outil-paquets message
-        if (cd "$racine/build/package-deb" && PATH=$chemin cpack -G DEB -B "$dossier_paquets") \
+        if (cd "$sortie/package-deb" && PATH=$chemin cpack -G DEB -B "$dossier_paquets") \
             >"$dossier_paquets.log" 2>&1 || [ -n "$(find "$dossier_paquets" -name '*.deb' 2>/dev/null)" ]; then
             echo "without $outil on the PATH, cpack made packages or did not fail:"
             tail -20 "$dossier_paquets.log"
@@ -544,7 +554,7 @@ EOF
 sortie_deb() {
     local lignes
     lignes=$(grep -i -E '(^|[^-=[:alnum:]])(warning|error)|not set|not found|no dependencies' "$travail/package-deb.log")
-    [ -z "$lignes" ] || { echo "cmake --workflow --preset package-deb printed:"; echo "$lignes"; return 1; }
+    [ -z "$lignes" ] || { echo "the package-deb steps printed:"; echo "$lignes"; return 1; }
     echo "    $(wc -l <"$travail/package-deb.log") lines, none a warning"
 }
 
@@ -571,7 +581,7 @@ deb_partagee() { # cpack refuses the .deb from a build of the shared library
 }
 
 tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
-    refus_cpack TGZ "$racine/build/package-deb" "$travail/tgz-usr" \
+    refus_cpack TGZ "$sortie/package-deb" "$travail/tgz-usr" \
         "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib"
 }
 
@@ -754,14 +764,14 @@ date_archive() { # the tarball's paquets/date-source holds the commit time
 }
 reproductible() { # zip | demo | dev | tgz: the same bytes from every build and this tree
     reproductible_construire || return 1
-    local chemin
+    local chemin propre
     case $1 in
-    zip) chemin=build/windows-x64/vecteur-$version-win64.zip ;;
-    demo | dev) chemin=build/package-deb/${deb[$1]##*/} ;;
-    tgz) chemin=build/package-tgz/vecteur-$version-Linux.tar.gz ;;
+    zip) chemin=build/windows-x64/vecteur-$version-win64.zip propre=$zip ;;
+    demo | dev) chemin=build/package-deb/${deb[$1]##*/} propre=${deb[$1]} ;;
+    tgz) chemin=build/package-tgz/vecteur-$version-Linux.tar.gz propre=$tgz ;;
     esac
     local paquet echec=0
-    for paquet in "$racine/$chemin" "${clones[@]/%//$chemin}" "${exports[@]/%//$chemin}"; do
+    for paquet in "$propre" "${clones[@]/%//$chemin}" "${exports[@]/%//$chemin}"; do
         echo "    $(sha256sum "$paquet" | cut -c1-16)  ${paquet#"$racine"/}"
         cmp -s "$paquet" "${clones[0]}/$chemin" || echec=1
     done
