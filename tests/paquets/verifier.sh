@@ -352,12 +352,19 @@ pages_man() {
 # standing for the release's and the machine's) are the ones the workflows
 # make, and the ZIP's program is where they say it is in the ZIP.
 chemins_documents() {
-    local chemin echec=0 n=0
+    local chemin dossier reel echec=0 n=0
     while read -r chemin; do
         chemin=${chemin//<version>/$version}
         chemin=${chemin//<arch>/$arch}
         n=$((n + 1))
-        if [ -f "$racine/$chemin" ]; then echo "    $chemin"; else echo "no such package: $chemin"; echec=1; fi
+        # build/<tree>/<file>: the tree as this run made it.
+        dossier=${chemin#build/}
+        dossier=${dossier%%/*}
+        case $dossier in
+        windows-x64) reel=$arbre_windows/${chemin#build/"$dossier"/} ;;
+        *) reel=$sortie/$dossier/${chemin#build/"$dossier"/} ;;
+        esac
+        if [ -f "$reel" ]; then echo "    $chemin"; else echo "no such package: $chemin"; echec=1; fi
     done < <(grep -h -o -E 'build/[A-Za-z0-9_./<>-]+\.(deb|tar\.gz|zip)' "$racine/README.md" "$racine/BUILDING.md" |
         sort -u)
     unzip -Z1 "$zip" >"$travail/zip.noms" || return 1
