@@ -29,10 +29,25 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 # Wine runs the test programs, quietly, in a prefix of this build's own, and
 # without a display: whatever display the caller has, no window opens there and
 # the results do not depend on it. The console window test brings its own.
+#
+# Wine maps Windows' shared user data at the fixed address 0x7ffe0000. A Wine
+# without its preloader (Debian's has none) finds there whatever Linux put
+# first: the loader sits at 0x7d000000 and the kernel starts its heap at a
+# random place in the GiB above it, over that page in about 1 start in 7,700;
+# Wine then ends with status 1 before the program runs, its message
+# ("failed to map the shared user data") hidden by WINEDEBUG=-all. Without
+# address randomization (setarch -R, inherited by the programs Wine starts) the
+# heap follows the loader, far from it. VECTEUR_WINE_COMMANDE is how the tests
+# start Wine.
 find_program(VECTEUR_WINE NAMES wine wine64)
+find_program(VECTEUR_SETARCH setarch)
 if(VECTEUR_WINE)
     set(VECTEUR_WINE_PREFIXE ${CMAKE_BINARY_DIR}/wineprefix)
+    set(VECTEUR_WINE_COMMANDE ${VECTEUR_WINE})
+    if(VECTEUR_SETARCH)
+        set(VECTEUR_WINE_COMMANDE ${VECTEUR_SETARCH} -R ${VECTEUR_WINE})
+    endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR
         ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${VECTEUR_WINE_PREFIXE}
-        WINEDEBUG=-all ${VECTEUR_WINE})
+        WINEDEBUG=-all ${VECTEUR_WINE_COMMANDE})
 endif()
