@@ -51,7 +51,10 @@ tgz=$sortie/package-tgz/vecteur-$version-Linux.tar.gz
 declare -A nom_deb=([demo]=vecteur-demo [dev]=libvecteur-dev)
 declare -A deb=([demo]=$sortie/package-deb/vecteur-demo_${version}_$arch.deb
     [dev]=$sortie/package-deb/libvecteur-dev_${version}_$arch.deb)
-wine=$(command -v wine || command -v wine64)
+# Wine as the Windows tree's tests start it, without address randomisation
+# where setarch is found (cmake/mingw-w64-x86_64.cmake says why).
+wine=("$(command -v wine || command -v wine64)")
+if command -v setarch >/dev/null; then wine=(setarch -R "${wine[@]}"); fi
 echo "== version $version, $multiarch; packages:"
 ls -l "$zip" "$tgz" "${deb[@]}" || exit 1
 
@@ -234,7 +237,7 @@ exe_seul() { # the .exe unpacked alone, under Wine, no console, no stdin
     [ "$(ls "$dossier")" = vecteur-demo.exe ] || { ls "$dossier"; return 1; }
     local code=0
     (cd "$dossier" && setsid --wait env WINEPREFIX="$arbre_windows/wineprefix" \
-        WINEDEBUG=-all timeout 120 "$wine" vecteur-demo.exe </dev/null >"$travail/exe-seul.txt") ||
+        WINEDEBUG=-all timeout 120 "${wine[@]}" vecteur-demo.exe </dev/null >"$travail/exe-seul.txt") ||
         code=$?
     [ "$code" -eq 0 ] || { echo "exit status $code, want 0"; return 1; }
     comparer "$travail/exe-seul.txt" crlf
@@ -256,7 +259,7 @@ sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, 
     fi
     grep -o "vecteur $version found in .*" "$travail/consommateur-zip.log" | sed 's/^/    /'
     setsid --wait env WINEPREFIX="$arbre_windows/wineprefix" WINEDEBUG=-all \
-        timeout 120 "$wine" "$travail/consommateur-zip/consommateur.exe" </dev/null
+        timeout 120 "${wine[@]}" "$travail/consommateur-zip/consommateur.exe" </dev/null
 }
 
 # A program built against the ZIP's library with MinGW-w64's default options,
