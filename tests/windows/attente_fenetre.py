@@ -20,6 +20,8 @@ import subprocess
 import sys
 import time
 
+import bureau_wine
+
 # Keys as xdotool names them. In Wine's console window each reaches the
 # runtime's key read: Ctrl+C as the character 3, an arrow as two codes.
 # Function keys are left out. The window does pass them to the program (F1 as
@@ -113,17 +115,13 @@ def main():
         return 1
     wineserver = shutil.which("wineserver") or "wineserver"
     subprocess.run([wineserver, "-w"], stdin=subprocess.DEVNULL, timeout=120, check=False)
-    session = subprocess.Popen([*wine, lanceur, "bureau"], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE)
     try:
-        pret = session.stdout.readline()
-        if pret.strip() != b"desktop ready":
-            print("Wine's session did not start: %r (status %s)" % (pret, session.poll()))
-            return 1
-        return essayer_tout(wine, programme)
+        with bureau_wine.session_tenue(wine, lanceur, DELAI_FIN) as erreur:
+            if erreur:
+                print(erreur)
+                return 1
+            return essayer_tout(wine, programme)
     finally:
-        session.stdin.close()
-        session.wait(DELAI_FIN)
         subprocess.run([wineserver, "-w"], stdin=subprocess.DEVNULL, timeout=120, check=False)
 
 

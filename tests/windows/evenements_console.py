@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+import bureau_wine
+
 CTRL_C, CTRL_BREAK, CLOSE, LOGOFF, SHUTDOWN = 0, 1, 2, 5, 6
 
 # What the report must say after each step. Ctrl+C and Ctrl+Break end the
@@ -223,21 +225,11 @@ def main():
     programmes = sys.argv[3], sys.argv[4]
     with open(fixture, "rb") as f:
         texte = f.read().replace(b"\n", b"\r\n")
-    # Wine starts its session's desktop for the first window asked for, and a
-    # console opened while it is still starting may get no window: the
-    # launcher brings it up alone first, and holds the session until the last
-    # case is over.
-    session = subprocess.Popen([*wine, lanceur, "bureau"], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE)
-    try:
-        pret = session.stdout.readline()
-        if pret.strip() != b"desktop ready":
-            print("Wine's session did not start: %r (status %s)" % (pret, session.poll()))
+    with bureau_wine.session_tenue(wine, lanceur, DELAI_CAS) as erreur:
+        if erreur:
+            print(erreur)
             return 1
         resultats = essayer_tout(lanceur, programmes, wine, texte)
-    finally:
-        session.stdin.close()
-        session.wait(DELAI_CAS)
     for _, ligne in resultats:
         print(ligne)
     return 1 if any(erreur is not None for erreur, _ in resultats) else 0
