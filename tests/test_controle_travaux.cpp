@@ -809,7 +809,7 @@ const std::vector<Scenario> kScenarios = {
     {"the script that started it ends, then a key",
      {voir(A::LancerScript, "one-key"), finScript(0), voir(A::AttendreDemo, "demo ended, normal"),
       faire(A::Invite), taper("a"), voir(A::Reste, "left for the shell: 'a'")}},
-    Scenario{"the script that started it ends, the demo adopted by a subreaper, then a key",
+    Scenario{"the script ends, a subreaper adopts the demo, then a key",
              {voir(A::LancerScript, "one-key"), finScript(0),
               voir(A::AttendreDemo, "demo exit 0, normal"), faire(A::Invite), taper("a"),
               voir(A::Reste, "left for the shell: 'a'")}}
@@ -817,7 +817,7 @@ const std::vector<Scenario> kScenarios = {
     {"the script that started it is killed, the shell takes the terminal, a key",
      {voir(A::LancerScript, "one-key"), finScript(SIGKILL), faire(A::Invite), taper("a"),
       voir(A::FinDemo, "demo ended"), voir(A::Reste, "left for the shell: 'a'")}},
-    Scenario{"the shell has the terminal but no mode of its own yet when the script ends",
+    Scenario{"the script ends, the shell has the terminal but no mode of its own",
              {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), finScript(0),
               voir(A::AttendreDemo, "demo ended, normal")}}
         .sauf(kQemuSansMasque),
@@ -839,7 +839,7 @@ const std::vector<Scenario> kScenarios = {
       voir(A::AttendreDemo, "demo ended, line editor"), voir(A::Reste, "left for the shell: 'a'")}},
     // The same with a line editor whose mode differs from the one-key mode
     // in its local modes alone: the shell's mode stays.
-    {"stopped in the background, the shell's mode close to the one-key mode when the script ends",
+    {"stopped, the script ends, the shell's mode near the one-key mode",
      {voir(A::LancerScript, "one-key"), faire(A::PrendreTerminal), taper("a"),
       voir(A::ArretDemo, "demo stopped, one-key"), faire(A::InviteAvecIsig), finScript(0),
       voir(A::AttendreDemo, "demo ended, line editor with ISIG"),
@@ -885,7 +885,7 @@ const std::vector<Scenario> kScenarios = {
     // The same as the settings are put back after the key; continued in the
     // foreground with the terminal as the shell left it, the wait writes them
     // again.
-    Scenario{"the shell takes the terminal back as the key's settings go back, fg (injected)",
+    Scenario{"shell takes the terminal as the key's settings go back, fg (injected)",
              {voir(A::Lancer, "one-key"), taper("a"),
               voir(A::Attendre, "stopped by SIGTTOU, one-key"), faire(A::Reprendre),
               voir(A::Attendre, "exit 0, normal")}}
@@ -917,7 +917,7 @@ const std::vector<Scenario> kScenarios = {
     // The shell takes the terminal back and sets its own mode as the wait
     // reads the user's settings: the wait must stop on its read, and save the
     // user's settings once it is given the terminal.
-    Scenario{"the shell takes the terminal back as the wait reads the settings (injected)",
+    Scenario{"shell takes the terminal as the wait reads the settings (injected)",
              {faire(A::LancerSeulement), voir(A::Attendre, "stopped by SIGTTIN, line editor"),
               voir(A::PremierPlan, "one-key"), taper("a"), voir(A::Attendre, "exit 0, normal")}}
         .avec(VECTEUR_DEMO_INJECTION_LECTURE),
@@ -926,7 +926,7 @@ const std::vector<Scenario> kScenarios = {
     // Another reader of the terminal takes the key between the wait's sleep
     // and its read: the wait must neither end nor sleep in its read, where it
     // would take a key typed once the shell has the terminal back.
-    Scenario{"another reader takes the key first, then the shell takes the terminal (injected)",
+    Scenario{"another reader takes the key, then the shell the terminal (injected)",
              {voir(A::Lancer, "one-key"), taper("a"), voir(A::AttendreRepos, "one-key"),
               faire(A::Invite), taper("b"), voir(A::ArretDemo, "demo stopped, line editor"),
               voir(A::Reste, "left for the shell: 'b'")}}
@@ -942,7 +942,7 @@ void PrintTo(const Scenario &scenario, std::ostream *flux) {
 // Each scenario is a test of its own, so that one failure hides no other.
 class Travaux : public testing::TestWithParam<Scenario> {};
 
-TEST_P(Travaux, TerminalDuShell) {
+TEST_P(Travaux, Shell) {
     const Scenario &scenario = GetParam();
 #if defined(VECTEUR_SOUS_QEMU)
     if (scenario.pasSousQemu != nullptr) {
