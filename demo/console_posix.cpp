@@ -89,20 +89,28 @@ sigset_t ensemble(std::initializer_list<int> signaux) {
     return signauxVoulus;
 }
 
+// Makes `appel` with the signal mask changed by `comment` (SIG_SETMASK,
+// SIG_UNBLOCK) with `masque`, then puts the mask back; errno stays the call's.
+template <typename Appel> auto sousMasque(int comment, const sigset_t &masque, Appel appel) {
+    sigset_t avant;
+    sigprocmask(comment, &masque, &avant);
+    const auto resultat = appel();
+    const int erreur = errno;
+    sigprocmask(SIG_SETMASK, &avant, nullptr);
+    errno = erreur;
+    return resultat;
+}
+
 // Reads no byte, with `masque` in force: the kernel's own test of the
 // foreground, which takes nothing from the input queue. It returns 0 from the
 // foreground; from the background it stops the process (SIGTTIN) if that
 // signal is let through, and fails (EIO) if it is held or the group is
 // orphaned.
 ssize_t lireRien(const sigset_t &masque) {
-    unsigned char octet = 0;
-    sigset_t avant;
-    sigprocmask(SIG_SETMASK, &masque, &avant);
-    const ssize_t lus = read(attente.terminal, &octet, 0);
-    const int erreur = errno;
-    sigprocmask(SIG_SETMASK, &avant, nullptr);
-    errno = erreur;
-    return lus;
+    return sousMasque(SIG_SETMASK, masque, [] {
+        unsigned char octet = 0;
+        return read(attente.terminal, &octet, 0);
+    });
 }
 
 // Whether this process's group is the terminal's foreground job, without
@@ -130,14 +138,8 @@ bool lanceurParti() {
 // then stops the process (its handler puts the user's settings back first)
 // rather than write over the shell's.
 bool ecrire(const termios &reglages) {
-    const sigset_t ttou = ensemble({SIGTTOU});
-    sigset_t avant;
-    sigprocmask(SIG_UNBLOCK, &ttou, &avant);
-    const bool ecrit = tcsetattr(attente.terminal, TCSANOW, &reglages) == 0;
-    const int erreur = errno;
-    sigprocmask(SIG_SETMASK, &avant, nullptr);
-    errno = erreur;
-    return ecrit;
+    return sousMasque(SIG_UNBLOCK, ensemble({SIGTTOU}),
+                      [&] { return tcsetattr(attente.terminal, TCSANOW, &reglages) == 0; });
 }
 
 bool memesReglages(const termios &a, const termios &b) {
@@ -343,12 +345,8 @@ bool entrerAuPremierPlan() {
 // the foreground when a read starts, not while it sleeps, so a sleeping read
 // would take the next key even once the shell has the terminal back.
 ssize_t lireOctet(unsigned char &octet) {
-    sigprocmask(SIG_SETMASK, &attente.ouverts, nullptr);
-    const ssize_t lus = read(attente.terminal, &octet, 1);
-    const int erreur = errno;
-    sigprocmask(SIG_SETMASK, &attente.tenus, nullptr);
-    errno = erreur;
-    return lus;
+    return sousMasque(SIG_SETMASK, attente.ouverts,
+                      [&] { return read(attente.terminal, &octet, 1); });
 }
 
 // Sleeps until one of `attendus` (a negative descriptor is left out) is
