@@ -1,7 +1,9 @@
 // Starts a console program the way services, scheduled tasks and GUI tools do,
 // with a console of its own that has no window (or with no console at all),
 // and reports how it ended. Its standard handles are this launcher's own, so
-// its output can be redirected and compared.
+// its output can be redirected and compared. It also holds Wine's session for
+// the tests that need a desktop, and runs the table of console events and keys
+// sent to the demo in the console they share.
 //
 // usage: lanceur sans-fenetre|sans-console DELAI_MS PROGRAMME [ARGUMENTS...]
 // Prints "exit status N" and ends with N, or, when the program is still running
@@ -11,27 +13,17 @@
 // Prints "desktop ready" once Wine's session has its desktop, then holds the
 // session until its standard input ends.
 //
-// usage: lanceur evenements LISTE QUAND DELAI_MS PROGRAMME [ARGUMENTS...]
-// Starts the program in this launcher's own console, its output on a pipe, and
-// takes the steps of LISTE, joined by commas, one after the other: a console
-// control event by its number (0 Ctrl+C, 1 Ctrl+Break, 2 close, 5 logoff,
-// 6 shutdown); "touches=" and UTF-16 units in hexadecimal joined by "+", each
-// typed as a key press and release, all in one write as a paste brings them;
-// "ctrl+c", Ctrl+C typed as a key; "modificateurs", Shift, Ctrl and Alt each
-// pressed and released alone; "terminer", TerminateProcess as taskkill /F
-// does. Prefixing LISTE with "sans-ctrl-c:" starts the program with Ctrl+C
-// ignored, as CREATE_NEW_PROCESS_GROUP does.
-// QUAND says when the first step comes: "suspendu", to the program started
-// suspended, which runs once that step's event has been handled; "demarrage",
-// as soon as it is started; "ecriture", while it is blocked writing its lines
-// to the pipe, which is read from that step on; "ecriture-non-lue" likewise,
-// the pipe read only once the program has ended; "attente", once the console
-// input mode has changed, that is, while the program waits for a key.
-// The program's output goes to this launcher's standard output; a report goes
-// to standard error: when the first step came, after each step whether the
-// program still runs DELAI_MS later or how it ended, the console input mode
-// before and after, and the key presses left in the console's input. Ends
-// with 0 once the report is complete.
+// usage: lanceur cas
+// Prints the names of the table's rows, one a line, in order.
+//
+// usage: lanceur cas N FIXTURE PROGRAMME PROGRAMME_LENT
+// Runs row N (from 0): starts PROGRAMME (PROGRAMME_LENT for the rows of the
+// program slow to end) in this launcher's own console, its output on a pipe,
+// takes the row's steps at the row's moment, and compares what each step gave,
+// the console input mode before and after, the keys left in the console's
+// input and the output with what the row wants, FIXTURE being the text
+// written, its line ends LF. Prints one line, the row's name and its verdict,
+// and ends with 0 if the row passed, 1 if it failed, 125 if it could not run.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,7 +31,6 @@
 #include <cwchar>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -208,13 +199,159 @@ private:
     std::string texte_;
 };
 
-// One step of a list: a console control event, keys typed into the console,
-// or the program ended from outside.
-struct Envoi {
-    enum Sorte { kEvenement, kTouches, kTerminer } sorte;
+// One step of a row: a console control event, keys typed into the console, or
+// the program ended from outside.
+struct Etape {
+    enum Sorte { kEvenement, kCollage, kToucheCtrlC, kModificateurs, kTerminer } sorte;
+    // The event's number (kEvenement).
     DWORD evenement;
-    std::vector<INPUT_RECORD> touches;
-    std::string nom;
+    // UTF-16 units, each typed as a key press and release, all in one write
+    // as a paste brings them (kCollage).
+    const wchar_t *texte;
+    // How the verdict names it.
+    const char *nom;
+};
+
+constexpr Etape kCtrlC{Etape::kEvenement, CTRL_C_EVENT, nullptr, "Ctrl+C"};
+constexpr Etape kCtrlBreak{Etape::kEvenement, CTRL_BREAK_EVENT, nullptr, "Ctrl+Break"};
+constexpr Etape kFermer{Etape::kEvenement, CTRL_CLOSE_EVENT, nullptr, "close"};
+constexpr Etape kDeconnexion{Etape::kEvenement, CTRL_LOGOFF_EVENT, nullptr, "logoff"};
+constexpr Etape kArret{Etape::kEvenement, CTRL_SHUTDOWN_EVENT, nullptr, "shutdown"};
+constexpr Etape kK{Etape::kCollage, 0, L"k", "key k"};
+constexpr Etape kCollerAbc{Etape::kCollage, 0, L"abc", "paste of abc"};
+constexpr Etape kCollerEmoji{Etape::kCollage, 0, L"\xd83d\xde00", "paste of U+1F600"};
+// Ctrl+C typed as a key.
+constexpr Etape kToucheCtrlC{Etape::kToucheCtrlC, 0, nullptr, "Ctrl+C key"};
+// Shift, Ctrl and Alt each pressed and released alone.
+constexpr Etape kModificateurs{Etape::kModificateurs, 0, nullptr, "Shift, Ctrl, Alt"};
+// As taskkill /F does.
+constexpr Etape kTerminer{Etape::kTerminer, 0, nullptr, "TerminateProcess"};
+
+// How long the program must go on running after a step to count as still
+// running, and the longest it may take to end after one: ample on a loaded
+// machine.
+constexpr DWORD kDelai = 5000;
+
+// What a step must give: the program still running kDelai ms later, or ended
+// with that status.
+struct Issue {
+    bool enCours;
+    DWORD statut;
+};
+
+// Ctrl+C and Ctrl+Break end the program with status 0, at once during the
+// wait, and after all its lines before it (at the start too, in a process
+// started suspended). Closing the console, logging off and shutting down end
+// it with the status Windows gives then. TerminateProcess gives the status
+// taskkill /F gives.
+constexpr Issue kAttend{true, 0};
+constexpr Issue kFin{false, 0};
+constexpr Issue kFinSysteme{false, STATUS_CONTROL_C_EXIT};
+constexpr Issue kTue{false, 1};
+
+struct Pas {
+    Etape etape;
+    Issue issue;
+};
+
+// How the program starts: the demo; the demo with Ctrl+C ignored, as
+// CREATE_NEW_PROCESS_GROUP does; the demo slow to end (injection_fin.cpp),
+// the second program of the command line.
+enum Depart { kDemo, kSansCtrlC, kLent };
+
+// When the first step comes: to the program started suspended, which runs
+// once that step's event has been handled; as soon as it is started; while it
+// is blocked writing its lines to the pipe, which is read from that step on;
+// likewise, the pipe read only once the program has ended; once the console
+// input mode has changed, that is, while the program waits for a key.
+enum Quand { kSuspendu, kDemarrage, kEcriture, kNonLue, kAttente };
+
+// What the program must have written: the whole text, or, when it is ended
+// while blocked on the pipe, the text up to where the reader stopped, each
+// byte once (the line it was blocked on may be cut, never written twice).
+enum Ecrit { kTout, kDebut };
+
+// The console input mode while the program waits: _getch reads with every
+// flag off (no line input, no echo, no Ctrl+C as an event).
+constexpr DWORD kModeAttente = 0;
+// The input mode a row wants after the run: the one from before, or another.
+constexpr DWORD kModeAvant = ~DWORD{0};
+
+struct Cas {
+    const char *nom;
+    Depart depart;
+    Quand quand;
+    std::vector<Pas> pas;
+    Ecrit ecrit;
+    // What stays in the console input for the next program, as UTF-16 units.
+    const wchar_t *reste;
+    DWORD modeApres;
+};
+
+// The steps of a row, each with what it must give.
+std::vector<Pas> pas(const Etape &etape, const Issue &issue) {
+    return {{etape, issue}};
+}
+
+std::vector<Pas> pas(const Etape &premiere, const Issue &issue, const Etape &seconde,
+                     const Issue &suite) {
+    return {{premiere, issue}, {seconde, suite}};
+}
+
+// The rows: name, start, when the first step comes, the steps, the text
+// written, what is left in the console input, the input mode after.
+const Cas kCas[] = {
+    {"Ctrl+Break during the wait", kDemo, kAttente, pas(kCtrlBreak, kFin), kTout, L"", kModeAvant},
+    {"Ctrl+C during the wait", kDemo, kAttente, pas(kCtrlC, kFin), kTout, L"", kModeAvant},
+    {"Ctrl+C while writing", kDemo, kEcriture, pas(kCtrlC, kFin), kTout, L"", kModeAvant},
+    {"Ctrl+Break while writing", kDemo, kEcriture, pas(kCtrlBreak, kFin), kTout, L"", kModeAvant},
+    // Before the program's first line: the handler is there from the load.
+    {"Ctrl+C to a suspended start", kDemo, kSuspendu, pas(kCtrlC, kFin), kTout, L"", kModeAvant},
+    {"Ctrl+Break to a suspended start", kDemo, kSuspendu, pas(kCtrlBreak, kFin), kTout, L"",
+     kModeAvant},
+    {"Ctrl+C right after the start", kDemo, kDemarrage, pas(kCtrlC, kFin), kTout, L"", kModeAvant},
+    {"Ctrl+Break right after the start", kDemo, kDemarrage, pas(kCtrlBreak, kFin), kTout, L"",
+     kModeAvant},
+    {"Ctrl+C ignored at start", kSansCtrlC, kAttente, pas(kCtrlC, kAttend, kK, kFin), kTout, L"",
+     kModeAvant},
+    {"close during the wait", kDemo, kAttente, pas(kFermer, kFinSysteme), kTout, L"", kModeAvant},
+    {"logoff during the wait", kDemo, kAttente, pas(kDeconnexion, kFinSysteme), kTout, L"",
+     kModeAvant},
+    {"shutdown during the wait", kDemo, kAttente, pas(kArret, kFinSysteme), kTout, L"", kModeAvant},
+    // The pipe read from the moment the event is sent, and never read while
+    // the program runs.
+    {"close while writing", kDemo, kEcriture, pas(kFermer, kFinSysteme), kDebut, L"", kModeAvant},
+    {"logoff while writing", kDemo, kEcriture, pas(kDeconnexion, kFinSysteme), kDebut, L"",
+     kModeAvant},
+    {"shutdown while writing", kDemo, kEcriture, pas(kArret, kFinSysteme), kDebut, L"", kModeAvant},
+    {"close, pipe not read", kDemo, kNonLue, pas(kFermer, kFinSysteme), kDebut, L"", kModeAvant},
+    {"logoff, pipe not read", kDemo, kNonLue, pas(kDeconnexion, kFinSysteme), kDebut, L"",
+     kModeAvant},
+    {"shutdown, pipe not read", kDemo, kNonLue, pas(kArret, kFinSysteme), kDebut, L"", kModeAvant},
+    // Keys: the wait takes one key press; what comes behind it stays in the
+    // console's input, a character beyond 16 bits its second UTF-16 unit.
+    {"paste of abc", kDemo, kAttente, pas(kCollerAbc, kFin), kTout, L"bc", kModeAvant},
+    {"paste of an emoji", kDemo, kAttente, pas(kCollerEmoji, kFin), kTout, L"\xde00", kModeAvant},
+    {"a key while writing", kDemo, kEcriture, pas(kK, kFin), kTout, L"", kModeAvant},
+    {"Shift, Ctrl, Alt alone", kDemo, kAttente, pas(kModificateurs, kAttend, kK, kFin), kTout, L"",
+     kModeAvant},
+    {"Ctrl+C key, Ctrl+C ignored", kSansCtrlC, kAttente, pas(kToucheCtrlC, kFin), kTout, L"",
+     kModeAvant},
+    // No handler runs: the console keeps the mode of the wait.
+    {"TerminateProcess in the wait", kDemo, kAttente, pas(kTerminer, kTue), kTout, L"",
+     kModeAttente},
+    // Ctrl+C lets the lines be written: blocked on a pipe that no one reads,
+    // the program waits for a reader.
+    {"Ctrl+C, pipe not read", kDemo, kNonLue, pas(kCtrlC, kAttend), kDebut, L"", kModeAvant},
+    // The program slow to end. Closed while writing, its end two seconds late:
+    // the main thread, free to write its last lines meanwhile, must not reach
+    // the wait and leave its mode behind. Ctrl+C once the key is read, the
+    // program held on its way out: the ending is the main thread's, as after
+    // a key.
+    {"close while writing, end late", kLent, kEcriture, pas(kFermer, kFinSysteme), kDebut, L"",
+     kModeAvant},
+    {"Ctrl+C once the key is read", kLent, kAttente, pas(kK, kAttend, kCtrlC, kAttend), kTout, L"",
+     kModeAvant},
 };
 
 // A key pressed and released, with the character it types (0 for none).
@@ -233,44 +370,24 @@ void appuyer(std::vector<INPUT_RECORD> &touches, WORD virtuelle, WORD balayage, 
     }
 }
 
-// One step of LISTE, or false when it is none.
-bool lireEnvoi(const std::wstring &mot, Envoi &envoi) {
-    envoi = Envoi{Envoi::kTouches, 0, {}, std::string(mot.begin(), mot.end())};
-    const std::wstring touches = L"touches=";
-    if (mot == L"terminer") {
-        envoi.sorte = Envoi::kTerminer;
-    } else if (mot == L"ctrl+c") {
-        appuyer(envoi.touches, 'C', 0x2E, L'\x03', LEFT_CTRL_PRESSED);
-    } else if (mot == L"modificateurs") {
-        appuyer(envoi.touches, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED);
-        appuyer(envoi.touches, VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED);
-        appuyer(envoi.touches, VK_MENU, 0x38, 0, LEFT_ALT_PRESSED);
-    } else if (mot.compare(0, touches.size(), touches) == 0) {
-        // UTF-16 code units in hexadecimal, joined by '+', each a key press
-        // and release, all in one write as a paste brings them.
-        for (std::size_t debut = touches.size(); debut <= mot.size();) {
-            std::size_t fin = mot.find(L'+', debut);
-            fin = fin == std::wstring::npos ? mot.size() : fin;
-            wchar_t *reste = nullptr;
-            const std::wstring unite = mot.substr(debut, fin - debut);
-            const auto c = static_cast<wchar_t>(std::wcstoul(unite.c_str(), &reste, 16));
-            if (unite.empty() || *reste != L'\0') {
-                return false;
-            }
+// The key presses and releases a step types.
+std::vector<INPUT_RECORD> touchesDe(const Etape &etape) {
+    std::vector<INPUT_RECORD> touches;
+    if (etape.sorte == Etape::kToucheCtrlC) {
+        appuyer(touches, 'C', 0x2E, L'\x03', LEFT_CTRL_PRESSED);
+    } else if (etape.sorte == Etape::kModificateurs) {
+        appuyer(touches, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED);
+        appuyer(touches, VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED);
+        appuyer(touches, VK_MENU, 0x38, 0, LEFT_ALT_PRESSED);
+    } else if (etape.sorte == Etape::kCollage) {
+        for (const wchar_t *c = etape.texte; *c != L'\0'; ++c) {
             // Letters on their own key, anything else as Windows sends a
             // character that no key of the layout has.
-            const bool lettre = c >= L'a' && c <= L'z';
-            appuyer(envoi.touches, lettre ? static_cast<WORD>(c - L'a' + 'A') : VK_PACKET, 0, c, 0);
-            debut = fin + 1;
+            const bool lettre = *c >= L'a' && *c <= L'z';
+            appuyer(touches, lettre ? static_cast<WORD>(*c - L'a' + 'A') : VK_PACKET, 0, *c, 0);
         }
-    } else {
-        wchar_t *reste = nullptr;
-        envoi.sorte = Envoi::kEvenement;
-        envoi.evenement = static_cast<DWORD>(std::wcstoul(mot.c_str(), &reste, 10));
-        envoi.nom = "event " + envoi.nom;
-        return !mot.empty() && *reste == L'\0';
     }
-    return true;
+    return touches;
 }
 
 bool taper(HANDLE console, const std::vector<INPUT_RECORD> &touches) {
@@ -283,31 +400,49 @@ bool taper(HANDLE console, const std::vector<INPUT_RECORD> &touches) {
     return true;
 }
 
+// A key in a verdict: its character as its UTF-16 unit in hexadecimal, or,
+// for a key without one, its virtual key code.
+std::string nomTouche(wchar_t caractere, WORD virtuelle) {
+    char mot[16];
+    if (caractere != 0) {
+        static_cast<void>(std::snprintf(mot, sizeof mot, "%04x", static_cast<unsigned>(caractere)));
+    } else {
+        static_cast<void>(
+            std::snprintf(mot, sizeof mot, "vk%02x", static_cast<unsigned>(virtuelle)));
+    }
+    return mot;
+}
+
+// A list of keys, "nothing" while empty, with one more.
+std::string ajouter(const std::string &liste, const std::string &mot) {
+    return liste == "nothing" ? mot : liste + " " + mot;
+}
+
+// The keys a row wants left in the console input, named as restes() names
+// those it finds.
+std::string nomsTouches(const wchar_t *texte) {
+    std::string noms = "nothing";
+    for (const wchar_t *c = texte; *c != L'\0'; ++c) {
+        noms = ajouter(noms, nomTouche(*c, 0));
+    }
+    return noms;
+}
+
 // The key presses left in the console's input, which the next program to
-// read it gets: each character as its UTF-16 unit in hexadecimal, a key
-// without one as its virtual key code. Reading them empties the input.
+// read it gets. Reading them empties the input.
 std::string restes(HANDLE console) {
-    std::string texte;
+    std::string noms = "nothing";
     DWORD nombre = 0;
     INPUT_RECORD lu{};
     DWORD lus = 0;
     while (GetNumberOfConsoleInputEvents(console, &nombre) != 0 && nombre > 0 &&
            ReadConsoleInputW(console, &lu, 1, &lus) != 0 && lus == 1) {
-        if (lu.EventType != KEY_EVENT || lu.Event.KeyEvent.bKeyDown == 0) {
-            continue;
-        }
-        char mot[16];
         const KEY_EVENT_RECORD &touche = lu.Event.KeyEvent;
-        if (touche.uChar.UnicodeChar != 0) {
-            static_cast<void>(std::snprintf(mot, sizeof mot, " %04x",
-                                            static_cast<unsigned>(touche.uChar.UnicodeChar)));
-        } else {
-            static_cast<void>(std::snprintf(mot, sizeof mot, " vk%02x",
-                                            static_cast<unsigned>(touche.wVirtualKeyCode)));
+        if (lu.EventType == KEY_EVENT && touche.bKeyDown != 0) {
+            noms = ajouter(noms, nomTouche(touche.uChar.UnicodeChar, touche.wVirtualKeyCode));
         }
-        texte += mot;
     }
-    return texte.empty() ? " nothing" : texte;
+    return noms;
 }
 
 DWORD modeEntree(HANDLE console) {
@@ -319,173 +454,305 @@ bool enCours(HANDLE processus, DWORD delai) {
     return WaitForSingleObject(processus, delai) == WAIT_TIMEOUT;
 }
 
-// When the first step of the list comes.
-enum class Quand { kSuspendu, kDemarrage, kEcriture, kEcritureNonLue, kAttente };
+// What one row's run saw.
+struct Observation {
+    // At the first step: the bytes of the pipe not yet read, and the console
+    // input mode.
+    DWORD nonLus = 0;
+    DWORD modeAuDebut = 0;
+    // What each step taken gave, in order, and why the steps after those
+    // were not taken.
+    std::vector<Issue> issues;
+    std::string arret = "not taken: the program had ended";
+    DWORD modeAvant = 0;
+    DWORD modeApres = 0;
+    std::string restes;
+    std::string texte;
+};
 
-bool lireQuand(const std::wstring &mot, Quand &quand) {
-    const std::pair<const wchar_t *, Quand> noms[] = {
-        {L"suspendu", Quand::kSuspendu}, {L"demarrage", Quand::kDemarrage},
-        {L"ecriture", Quand::kEcriture}, {L"ecriture-non-lue", Quand::kEcritureNonLue},
-        {L"attente", Quand::kAttente},
-    };
-    for (const auto &[nom, valeur] : noms) {
-        if (mot == nom) {
-            quand = valeur;
-            return true;
-        }
+// A program started for a row, and the end of its output's pipe that the
+// launcher reads.
+struct Lancement {
+    PROCESS_INFORMATION processus{};
+    HANDLE lecture = nullptr;
+};
+
+// Starts the row's program, its output on a pipe that holds almost nothing:
+// it blocks on its first lines until the launcher reads them.
+bool lancer(const Cas &cas, const std::wstring &ligne, Lancement &lancement) {
+    SECURITY_ATTRIBUTES heritable{sizeof heritable, nullptr, TRUE};
+    HANDLE ecriture = nullptr;
+    if (CreatePipe(&lancement.lecture, &ecriture, &heritable, 1) == 0) {
+        static_cast<void>(std::fprintf(stderr, "no pipe: error %lu\n", GetLastError()));
+        return false;
     }
-    return false;
+    SetHandleInformation(lancement.lecture, HANDLE_FLAG_INHERIT, 0);
+    if (cas.depart == kSansCtrlC) {
+        // Inherited by the program, as Windows does for a new process group.
+        SetConsoleCtrlHandler(nullptr, TRUE);
+    }
+    const bool demarre = demarrer(ligne, cas.quand == kSuspendu ? CREATE_SUSPENDED : 0,
+                                  GetStdHandle(STD_INPUT_HANDLE), ecriture,
+                                  GetStdHandle(STD_ERROR_HANDLE), lancement.processus);
+    CloseHandle(ecriture);
+    if (!demarre) {
+        CloseHandle(lancement.lecture);
+    }
+    return demarre;
 }
 
-int evenements(const wchar_t *liste, const wchar_t *motQuand, DWORD delai,
-               const std::wstring &ligne) {
-    const wchar_t *const ignorer = L"sans-ctrl-c:";
-    const bool sansCtrlC = std::wcsncmp(liste, ignorer, std::wcslen(ignorer)) == 0;
-    if (sansCtrlC) {
-        liste += std::wcslen(ignorer);
-    }
-    std::vector<Envoi> envois;
-    for (std::wstring reste = liste; !reste.empty();) {
-        const std::size_t virgule = reste.find(L',');
-        Envoi envoi;
-        if (!lireEnvoi(reste.substr(0, virgule), envoi)) {
-            static_cast<void>(std::fputs("events: numbers, touches=HEX+HEX..., ctrl+c, "
-                                         "modificateurs or terminer, joined by commas\n",
-                                         stderr));
-            return kEchec;
+// Waits for the moment of the row's first step, and notes what it found
+// then. The reader starts here unless the pipe must stay unread.
+void attendreMoment(Quand quand, const Lancement &lancement, HANDLE console, Lecteur &lecteur,
+                    Observation &vu) {
+    // The longest wait, as a slow machine may take a while to start the
+    // program under Wine.
+    const ULONGLONG limite = GetTickCount64() + 60000;
+    const HANDLE processus = lancement.processus.hProcess;
+    if (quand == kEcriture || quand == kNonLue) {
+        DWORD enAttente = 0;
+        while (enAttente == 0 && GetTickCount64() < limite && enCours(processus, 50)) {
+            PeekNamedPipe(lancement.lecture, nullptr, 0, nullptr, &enAttente, nullptr);
         }
-        envois.push_back(envoi);
-        reste = virgule == std::wstring::npos ? L"" : reste.substr(virgule + 1);
+        // Once it has begun: time enough to write everything, were the pipe
+        // not full.
+        Sleep(1000);
+        PeekNamedPipe(lancement.lecture, nullptr, 0, nullptr, &vu.nonLus, nullptr);
+    } else {
+        lecteur.commencer();
     }
-    Quand quand = Quand::kAttente;
-    if (envois.empty() || !lireQuand(motQuand, quand)) {
-        static_cast<void>(std::fputs("want a list and suspendu, demarrage, ecriture, "
-                                     "ecriture-non-lue or attente\n",
-                                     stderr));
-        return kEchec;
+    vu.modeAuDebut = vu.modeAvant;
+    if (quand == kAttente) {
+        // Only the wait changes the console's input mode: the key read sets
+        // its own for as long as it reads.
+        while (vu.modeAuDebut == vu.modeAvant && GetTickCount64() < limite &&
+               enCours(processus, 10)) {
+            vu.modeAuDebut = modeEntree(console);
+        }
     }
-    const bool pendantEcriture = quand == Quand::kEcriture || quand == Quand::kEcritureNonLue;
+}
 
-    // The console this launcher and the program share: it must be a console
-    // one types into, or the program would not wait at all.
+// Takes one step. Returns false if the launcher could not; `fil` is the
+// thread of an event sent.
+bool prendre(const Etape &etape, HANDLE processus, HANDLE console, HANDLE &fil) {
+    fil = nullptr;
+    if (etape.sorte == Etape::kTerminer) {
+        return TerminateProcess(processus, 1) != 0;
+    }
+    if (etape.sorte == Etape::kEvenement) {
+        fil = envoyer(processus, etape.evenement);
+        return fil != nullptr;
+    }
+    return taper(console, touchesDe(etape));
+}
+
+// Takes the row's steps one after the other while the program runs, and notes
+// what each gave. Returns false if the launcher could not take one.
+bool derouler(const Cas &cas, const Lancement &lancement, HANDLE console, Lecteur &lecteur,
+              Observation &vu) {
+    const HANDLE processus = lancement.processus.hProcess;
+    for (std::size_t i = 0; i < cas.pas.size() && enCours(processus, 0); ++i) {
+        HANDLE fil = nullptr;
+        if (!prendre(cas.pas[i].etape, processus, console, fil)) {
+            return false;
+        }
+        if (i == 0 && cas.quand == kEcriture) {
+            // Read from the moment the event is sent, whatever its handling.
+            lecteur.commencer();
+        }
+        if (fil != nullptr && !traite(fil, cas.pas[i].etape.evenement, kDelai)) {
+            vu.arret = "not handled after " + std::to_string(kDelai) + " ms";
+            return true;
+        }
+        if (i == 0 && cas.quand == kSuspendu) {
+            ResumeThread(lancement.processus.hThread);
+        }
+        Issue issue{enCours(processus, kDelai), 0};
+        if (!issue.enCours) {
+            GetExitCodeProcess(processus, &issue.statut);
+        }
+        vu.issues.push_back(issue);
+    }
+    return true;
+}
+
+// Runs one row: starts its program in the console this launcher shares with
+// it, takes its steps, ends the program if it still runs, and notes what it
+// saw. Returns false if the row could not run.
+bool observer(const Cas &cas, const std::wstring &ligne, Observation &vu) {
+    // It must be a console one types into, or the program would not wait at
+    // all.
     const HANDLE console =
         CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (GetConsoleWindow() == nullptr || console == INVALID_HANDLE_VALUE) {
         static_cast<void>(std::fputs("no console with a window to share\n", stderr));
-        return kEchec;
+        return false;
     }
-    const DWORD modeAvant = modeEntree(console);
-
-    // A pipe that holds almost nothing: the program blocks on its first
-    // lines until the launcher reads them.
-    SECURITY_ATTRIBUTES heritable{sizeof heritable, nullptr, TRUE};
-    HANDLE lecture = nullptr;
-    HANDLE ecriture = nullptr;
-    if (CreatePipe(&lecture, &ecriture, &heritable, 1) == 0) {
-        static_cast<void>(std::fprintf(stderr, "no pipe: error %lu\n", GetLastError()));
-        return kEchec;
+    vu.modeAvant = modeEntree(console);
+    Lancement lancement;
+    if (!lancer(cas, ligne, lancement)) {
+        CloseHandle(console);
+        return false;
     }
-    SetHandleInformation(lecture, HANDLE_FLAG_INHERIT, 0);
-    if (sansCtrlC) {
-        // Inherited by the program, as Windows does for a new process group.
-        SetConsoleCtrlHandler(nullptr, TRUE);
-    }
-    PROCESS_INFORMATION processus{};
-    const bool demarre = demarrer(ligne, quand == Quand::kSuspendu ? CREATE_SUSPENDED : 0,
-                                  GetStdHandle(STD_INPUT_HANDLE), ecriture,
-                                  GetStdHandle(STD_ERROR_HANDLE), processus);
-    CloseHandle(ecriture);
-    if (!demarre) {
-        CloseHandle(lecture);
-        return kEchec;
-    }
-
-    Lecteur lecteur(lecture);
-    // The longest wait for the moment of the first step, as a slow machine may
-    // take a while to start the program under Wine.
-    const ULONGLONG limite = GetTickCount64() + 60000;
-    if (pendantEcriture) {
-        DWORD enAttente = 0;
-        while (enAttente == 0 && GetTickCount64() < limite && enCours(processus.hProcess, 50)) {
-            PeekNamedPipe(lecture, nullptr, 0, nullptr, &enAttente, nullptr);
+    const HANDLE processus = lancement.processus.hProcess;
+    bool pris = false;
+    {
+        Lecteur lecteur(lancement.lecture);
+        attendreMoment(cas.quand, lancement, console, lecteur, vu);
+        pris = derouler(cas, lancement, console, lecteur, vu);
+        if (enCours(processus, 0)) {
+            TerminateProcess(processus, kToujoursEnCours);
+            WaitForSingleObject(processus, INFINITE);
         }
-        // Once it has begun: time enough to write everything, were the pipe
-        // not full.
-        Sleep(1000);
-        PeekNamedPipe(lecture, nullptr, 0, nullptr, &enAttente, nullptr);
-        static_cast<void>(std::fprintf(stderr, "first event with %lu bytes unread\n", enAttente));
-    } else {
         lecteur.commencer();
+        vu.texte = lecteur.finir();
     }
-    if (quand == Quand::kAttente) {
-        // Only the wait changes the console's input mode: the key read sets
-        // its own for as long as it reads.
-        DWORD mode = modeAvant;
-        while (mode == modeAvant && GetTickCount64() < limite && enCours(processus.hProcess, 10)) {
-            mode = modeEntree(console);
-        }
-        static_cast<void>(
-            std::fprintf(stderr, "first event once the input mode changed to 0x%lx\n", mode));
-    } else if (quand == Quand::kSuspendu) {
-        static_cast<void>(std::fputs("first event to the suspended start\n", stderr));
-    } else if (quand == Quand::kDemarrage) {
-        static_cast<void>(std::fputs("first event right after the start\n", stderr));
-    }
-
-    bool fini = !enCours(processus.hProcess, 0);
-    for (std::size_t i = 0; i < envois.size() && !fini; ++i) {
-        const Envoi &envoi = envois[i];
-        HANDLE fil = nullptr;
-        if (envoi.sorte == Envoi::kTerminer) {
-            // As taskkill /F does.
-            TerminateProcess(processus.hProcess, 1);
-        } else if (envoi.sorte == Envoi::kTouches) {
-            if (!taper(console, envoi.touches)) {
-                break;
-            }
-        } else if ((fil = envoyer(processus.hProcess, envoi.evenement)) == nullptr) {
-            break;
-        }
-        if (i == 0 && quand == Quand::kEcriture) {
-            // Read from the moment the event is sent, whatever its handling.
-            lecteur.commencer();
-        }
-        if (fil != nullptr && !traite(fil, envoi.evenement, delai)) {
-            break;
-        }
-        if (i == 0 && quand == Quand::kSuspendu) {
-            ResumeThread(processus.hThread);
-        }
-        fini = !enCours(processus.hProcess, delai);
-        if (fini) {
-            DWORD statut = 0;
-            GetExitCodeProcess(processus.hProcess, &statut);
-            static_cast<void>(
-                std::fprintf(stderr, "%s: exit status %lu\n", envoi.nom.c_str(), statut));
-        } else {
-            static_cast<void>(
-                std::fprintf(stderr, "%s: still running after %lu ms\n", envoi.nom.c_str(), delai));
-        }
-    }
-    if (!fini) {
-        static_cast<void>(std::fputs("ended by the launcher\n", stderr));
-        TerminateProcess(processus.hProcess, kToujoursEnCours);
-        WaitForSingleObject(processus.hProcess, INFINITE);
-    }
-    lecteur.commencer();
-    const std::string &texte = lecteur.finir();
-    DWORD ecrits = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), texte.data(), static_cast<DWORD>(texte.size()),
-              &ecrits, nullptr);
-    static_cast<void>(std::fprintf(stderr, "input mode before 0x%lx, after 0x%lx\n", modeAvant,
-                                   modeEntree(console)));
-    static_cast<void>(
-        std::fprintf(stderr, "left in the console input:%s\n", restes(console).c_str()));
-    CloseHandle(lecture);
-    CloseHandle(processus.hThread);
-    CloseHandle(processus.hProcess);
+    vu.modeApres = modeEntree(console);
+    vu.restes = restes(console);
+    CloseHandle(lancement.lecture);
+    CloseHandle(lancement.processus.hThread);
+    CloseHandle(processus);
     CloseHandle(console);
+    return pris;
+}
+
+std::string hexadecimal(DWORD valeur) {
+    char mot[16];
+    static_cast<void>(std::snprintf(mot, sizeof mot, "0x%lx", valeur));
+    return mot;
+}
+
+std::string nomIssue(const Issue &issue) {
+    if (issue.enCours) {
+        return "still running after " + std::to_string(kDelai) + " ms";
+    }
+    // An NTSTATUS as Windows writes them.
+    return "exit status " +
+           (issue.statut > 0xFFFF ? hexadecimal(issue.statut) : std::to_string(issue.statut));
+}
+
+// What the program wrote against the text it must write: "" if it holds.
+std::string jugerTexte(Ecrit ecrit, const std::string &texte, const std::string &attendu) {
+    std::size_t commun = 0;
+    while (commun < texte.size() && commun < attendu.size() && texte[commun] == attendu[commun]) {
+        ++commun;
+    }
+    const std::string tailles = std::to_string(texte.size()) + " bytes written, the first " +
+                                std::to_string(commun) + " as in the text";
+    if (ecrit == kTout && texte != attendu) {
+        return tailles + ", want the whole text, " + std::to_string(attendu.size()) + " bytes";
+    }
+    if (ecrit == kDebut && commun != texte.size()) {
+        return tailles + ", want a start of the text";
+    }
+    return "";
+}
+
+// What differs between a row's run and what the row wants, or "" if nothing.
+std::string juger(const Cas &cas, const Observation &vu, const std::string &attendu) {
+    if ((cas.quand == kEcriture || cas.quand == kNonLue) &&
+        (vu.nonLus == 0 || vu.nonLus >= attendu.size())) {
+        // The program must really be blocked in the middle of its lines.
+        return std::to_string(vu.nonLus) +
+               " bytes unread at the first step, want more than 0 and fewer than " +
+               std::to_string(attendu.size()) + ": not blocked writing";
+    }
+    if (cas.quand == kAttente && vu.modeAuDebut != kModeAttente) {
+        return "input mode " + hexadecimal(vu.modeAuDebut) + " at the first step, want " +
+               hexadecimal(kModeAttente) + ": not waiting for a key";
+    }
+    for (std::size_t i = 0; i < cas.pas.size(); ++i) {
+        const Pas &pas = cas.pas[i];
+        const std::string voulu = nomIssue(pas.issue);
+        const std::string obtenu = i < vu.issues.size() ? nomIssue(vu.issues[i]) : vu.arret;
+        if (obtenu != voulu) {
+            return std::string(pas.etape.nom)
+                .append(": ")
+                .append(obtenu)
+                .append(", want ")
+                .append(voulu);
+        }
+    }
+    if (vu.modeAvant == kModeAttente) {
+        return "input mode " + hexadecimal(vu.modeAvant) +
+               " before the start, the wait's own: want another one";
+    }
+    const DWORD mode = cas.modeApres == kModeAvant ? vu.modeAvant : cas.modeApres;
+    if (vu.modeApres != mode) {
+        return "input mode " + hexadecimal(vu.modeApres) + " after, want " + hexadecimal(mode) +
+               " (" + hexadecimal(vu.modeAvant) + " before)";
+    }
+    const std::string reste = nomsTouches(cas.reste);
+    if (vu.restes != reste) {
+        return "left in the console input: " + vu.restes + ", want " + reste;
+    }
+    return jugerTexte(cas.ecrit, vu.texte, attendu);
+}
+
+// What a passing row saw, in short.
+std::string resumer(const Cas &cas, const Observation &vu) {
+    std::string resume;
+    if (cas.quand == kEcriture || cas.quand == kNonLue) {
+        resume = std::to_string(vu.nonLus) + " bytes unread; ";
+    } else if (cas.quand == kAttente) {
+        resume = "waiting, mode " + hexadecimal(vu.modeAuDebut) + "; ";
+    }
+    for (std::size_t i = 0; i < cas.pas.size(); ++i) {
+        resume += std::string(cas.pas[i].etape.nom) + ": " + nomIssue(vu.issues[i]) + "; ";
+    }
+    return resume + "mode " + hexadecimal(vu.modeApres) + " after; left " + vu.restes + "; " +
+           std::to_string(vu.texte.size()) + " bytes written";
+}
+
+// The text the program writes: the fixture's, its line ends CR LF.
+bool lireTexte(const wchar_t *chemin, std::string &texte) {
+    std::FILE *fichier = _wfopen(chemin, L"rb");
+    if (fichier == nullptr) {
+        static_cast<void>(std::fprintf(stderr, "cannot read %ls\n", chemin));
+        return false;
+    }
+    for (int c = std::fgetc(fichier); c != EOF; c = std::fgetc(fichier)) {
+        texte += c == '\n' ? "\r\n" : std::string(1, static_cast<char>(c));
+    }
+    static_cast<void>(std::fclose(fichier));
+    return true;
+}
+
+// The row's one line: its name, then its verdict.
+void direVerdict(const Cas &cas, const std::string &verdict) {
+    static_cast<void>(std::printf("%-32s %s\n", cas.nom, verdict.c_str()));
+    static_cast<void>(std::fflush(stdout));
+}
+
+// Runs row N of the table and prints its verdict.
+int essayerCas(const wchar_t *numero, const wchar_t *fixture, const wchar_t *programme,
+               const wchar_t *lent) {
+    wchar_t *reste = nullptr;
+    const unsigned long n = std::wcstoul(numero, &reste, 10);
+    const std::size_t nombre = sizeof kCas / sizeof kCas[0];
+    std::string attendu;
+    if (*numero == L'\0' || *reste != L'\0' || n >= nombre || !lireTexte(fixture, attendu)) {
+        static_cast<void>(
+            std::fprintf(stderr, "want a row from 0 to %zu and a text\n", nombre - 1));
+        return kEchec;
+    }
+    const Cas &cas = kCas[n];
+    Observation vu;
+    if (!observer(cas, entreGuillemets(cas.depart == kLent ? lent : programme), vu)) {
+        direVerdict(cas, "could not run");
+        return kEchec;
+    }
+    const std::string ecart = juger(cas, vu, attendu);
+    direVerdict(cas, ecart.empty() ? "ok: " + resumer(cas, vu) : "FAILED: " + ecart);
+    return ecart.empty() ? 0 : 1;
+}
+
+// The rows' names, one a line, in the table's order.
+int listerCas() {
+    for (const Cas &cas : kCas) {
+        static_cast<void>(std::printf("%s\n", cas.nom));
+    }
     return 0;
 }
 
@@ -521,15 +788,16 @@ int wmain(int argc, wchar_t **argv) {
     if (mode == L"bureau" && argc == 2) {
         return bureau();
     }
-    if (mode == L"evenements" && argc >= 6) {
-        const DWORD delai = static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10));
-        return evenements(argv[2], argv[3], delai, ligneDeCommande(5, argc, argv));
+    if (mode == L"cas" && argc == 2) {
+        return listerCas();
+    }
+    if (mode == L"cas" && argc == 6) {
+        return essayerCas(argv[2], argv[3], argv[4], argv[5]);
     }
     static_cast<void>(
         std::fputs("usage: lanceur sans-fenetre|sans-console DELAI_MS PROGRAMME [ARGUMENTS...]\n"
-                   "       lanceur evenements LISTE ecriture|attente DELAI_MS PROGRAMME "
-                   "[ARGUMENTS...]\n"
-                   "       lanceur bureau\n",
+                   "       lanceur bureau\n"
+                   "       lanceur cas [N FIXTURE PROGRAMME PROGRAMME_LENT]\n",
                    stderr));
     return kEchec;
 }
