@@ -49,7 +49,7 @@ endforeach()
 
 # pkg-config's consumer (tests/consommateur/), and every way a project can
 # take Vecteur, each consumer exact with fast-math flags, and what such a
-# project installs (tests/consommateur/facons.sh).
+# project installs (tests/consommateur/facons.cmake).
 if(NOT VECTEUR_PKG_CONFIG OR NOT VECTEUR_GNU)
     if(NOT VECTEUR_PKG_CONFIG)
         vecteur_test_laisse(consommateur.pkgconfig "pkg-config not found")
@@ -58,31 +58,11 @@ if(NOT VECTEUR_PKG_CONFIG OR NOT VECTEUR_GNU)
     endif()
     set_tests_properties(consommateur.pkgconfig PROPERTIES LABELS consumers)
 endif()
-if(VECTEUR_BASH)
-    add_test(NAME consommateurs COMMAND ${VECTEUR_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/consommateur/facons.sh
-                                        ${CMAKE_CURRENT_BINARY_DIR}/consommateurs)
-    set_tests_properties(consommateurs PROPERTIES TIMEOUT 1800)
-else()
-    vecteur_test_laisse(consommateurs "${sans_bash}")
-endif()
-set_tests_properties(consommateurs PROPERTIES LABELS "consumers;once")
+include(${CMAKE_CURRENT_SOURCE_DIR}/consommateur/facons.cmake)
 
 # What each package must hold and do, on the packages themselves
-# (tests/paquets/verifier.sh, which makes them with the package presets).
-if(VECTEUR_BASH)
-    # Made in the test's own folder; the ZIP from the native suite's Windows
-    # tree where it has one (tests/CMakeLists.txt), rather than building it twice.
-    set(environnement VECTEUR_PAQUETS_SORTIE=${CMAKE_CURRENT_BINARY_DIR}/paquets/verifier)
-    if(TARGET windows-x64)
-        list(APPEND environnement VECTEUR_ARBRE_WINDOWS=${arbre_windows})
-    endif()
-    add_test(NAME paquets COMMAND ${CMAKE_COMMAND} -E env ${environnement}
-                                  ${VECTEUR_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/paquets/verifier.sh)
-    set_tests_properties(paquets PROPERTIES TIMEOUT 2400)
-else()
-    vecteur_test_laisse(paquets "${sans_bash}")
-endif()
-set_tests_properties(paquets PROPERTIES LABELS "packages;once")
+# (tests/paquets/verifications.cmake, which makes them with the package presets).
+include(${CMAKE_CURRENT_SOURCE_DIR}/paquets/verifications.cmake)
 
 # The demo and the type's tests under valgrind memcheck, where any error or
 # leak fails; and a leak of its own that memcheck, so run, must report.
@@ -155,14 +135,7 @@ add_test(NAME lint.laisses
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/laisses
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/laisses/verifier.cmake)
 
-# CI's step runner (tests/etapes.sh), which the check scripts share.
-if(VECTEUR_BASH)
-    add_test(NAME lint.etapes COMMAND ${VECTEUR_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/etapes_cas.sh
-                                      ${CMAKE_CURRENT_BINARY_DIR}/etapes)
-else()
-    vecteur_test_laisse(lint.etapes "${sans_bash}")
-endif()
-set_tests_properties(lint.clang_format lint.etapes lint.laisses PROPERTIES LABELS "lint;once")
+set_tests_properties(lint.clang_format lint.laisses PROPERTIES LABELS "lint;once")
 set_tests_properties(lint.clang_tidy PROPERTIES LABELS lint)
 
 # The benchmark builds and runs (a short run; its figures are for information,

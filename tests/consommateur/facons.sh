@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Every way a project can take Vecteur, tried as a new user would: the
+# The ways a project can take Vecteur, each tried alone as a new user would: the
 # installed package (find_package), the whole source tree (add_subdirectory),
 # a copy of the vecteur/ folder alone (add_subdirectory(vecteur)), FetchContent
 # from a git repository (the whole tree, and its vecteur/ folder alone), a copy
 # of vecteur/ built by a plain command, and the two files copied flat beside
-# the program.
+# the program. Each way is a function facon_<way> below, and a CTest test
+# consommateurs.<way> (their table is tests/consommateur/facons.cmake).
 # Each consumer is built with g++ and with clang++, with flags under which the
 # header alone must keep the results exact (-march=native -ffp-contract=fast
 # -fno-trapping-math; a plain command line, -O2 -march=native -ffp-contract=fast),
@@ -13,14 +14,17 @@
 # vecteur/, which is the consumer's own project or the whole fetched tree. Then
 # what `cmake --install` of a project that adds Vecteur installs: the project's
 # own files, Vecteur's only when VECTEUR_INSTALL is set.
-# usage: bash tests/consommateur/facons.sh [work folder]   (default: build/consommateurs)
+# Each way builds everything it needs in its own work folder, emptied first,
+# so that ways run side by side and in any order.
+# usage: bash tests/consommateur/facons.sh WAY [work folder]   (default: build/consommateurs/WAY)
 set -uo pipefail
 racine=$(cd "$(dirname "$0")/../.." && pwd)
-travail=${1:-$racine/build/consommateurs}
-rm -rf "$travail"
-mkdir -p "$travail"
-# shellcheck source=tests/etapes.sh
-source "$racine/tests/etapes.sh"
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 WAY [work folder]" >&2
+    exit 2
+fi
+facon=$1
+travail=${2:-$racine/build/consommateurs/$facon}
 projet=$racine/tests/consommateur/projet
 compilateurs=(g++ clang++)
 majeure=$(sed -n 's/^#define VECTEUR_VERSION_MAJOR \([0-9]*\)$/\1/p' "$racine/vecteur/include/vecteur/vecteur.h")
@@ -79,7 +83,9 @@ consommer() {
     done
 }
 
-paquet() {
+# The source tree built and installed into $travail/installe, as a user
+# installs it; its build is $travail/source.
+installer_source() {
     local b=$travail/source
     if ! CXX=g++ cmake -S "$racine" -B "$b" -DCMAKE_BUILD_TYPE=Release -DVECTEUR_BUILD_TESTS=OFF \
         -DVECTEUR_BUILD_DEMO=OFF >"$b.log" 2>&1 || ! cmake --build "$b" >>"$b.log" 2>&1 ||
@@ -87,6 +93,10 @@ paquet() {
         tail -30 "$b.log"
         return 1
     fi
+}
+
+facon_paquet() {
+    installer_source || return 1
     consommer paquet "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe" &&
         echo "  find_package(Vecteur), the name as the project writes it:" &&
         consommer paquet-Vecteur "$travail/installe/include" -DCMAKE_PREFIX_PATH="$travail/installe" \
@@ -97,7 +107,7 @@ paquet() {
 # major version, exporting the display and the header's two constants, which
 # consumers found with find_package and with pkg-config read from it at run
 # time; the installed program finds it from its own folder.
-partagee() {
+facon_partagee() {
     local b=$travail/partagee prefixe=$travail/partagee-installee
     if ! CXX=g++ cmake -S "$racine" -B "$b" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
         -DVECTEUR_BUILD_TESTS=OFF >"$b.log" 2>&1 || ! cmake --build "$b" >>"$b.log" 2>&1 ||
@@ -141,7 +151,7 @@ partagee() {
     done
 }
 
-arbre() {
+facon_arbre() {
     consommer arbre "$racine/vecteur/include" -DVECTEUR_SOURCE_DIR="$racine"
 }
 
@@ -149,12 +159,12 @@ copier_vecteur() { # folder: a copy of vecteur/ alone in it
     mkdir -p "$1" && cp -R "$racine/vecteur" "$1/"
 }
 
-copie() {
+facon_copie() {
     copier_vecteur "$travail/copie" &&
         consommer copie "$travail/copie/vecteur/include" -DVECTEUR_SOURCE_DIR="$travail/copie/vecteur"
 }
 
-fetchcontent() { # from a git repository of the tree as it is, found on disk
+facon_fetchcontent() { # from a git repository of the tree as it is, found on disk
     local depot=$travail/depot chemin
     mkdir -p "$depot"
     (cd "$racine" && git ls-files -co --exclude-standard) | while read -r chemin; do
@@ -173,7 +183,7 @@ fetchcontent() { # from a git repository of the tree as it is, found on disk
 
 # The public include folder holds the header alone: nothing else of Vecteur's
 # can be included by a consumer.
-publique() {
+facon_publique() {
     local obtenu
     obtenu=$(cd "$racine/vecteur/include" && find . -mindepth 1 | sort)
     echo "    $obtenu"
@@ -201,7 +211,7 @@ lancer_readme() {
     done
 }
 
-dossier() { # a copy of vecteur/ kept whole, one plain command with its include folder
+facon_dossier() { # a copy of vecteur/ kept whole, one plain command with its include folder
     local dossier=$travail/dossier cxx
     copier_vecteur "$dossier" && cp "$racine/tests/consommateur/main.cpp" "$dossier/" || return 1
     lancer_readme "$dossier" vecteur/vecteur.cpp || return 1
@@ -213,7 +223,7 @@ dossier() { # a copy of vecteur/ kept whole, one plain command with its include 
     done
 }
 
-plat() { # vecteur.h and vecteur.cpp beside the program, one plain command
+facon_plat() { # vecteur.h and vecteur.cpp beside the program, one plain command
     local dossier=$travail/plat cxx
     mkdir -p "$dossier"
     cp "$racine/vecteur/include/vecteur/vecteur.h" "$racine/vecteur/vecteur.cpp" "$dossier/" || return 1
@@ -240,7 +250,7 @@ installe() {
     sed 's/^/    /' <<<"$obtenu"
     [ "$obtenu" = "$attendu" ] || { echo "want:"; sed 's/^/    /' <<<"$attendu"; return 1; }
 }
-installation() {
+facon_installation() {
     local seul=bin/consommateur
     local tout
     tout=$(printf '%s\n' bin/consommateur include/vecteur/vecteur.h lib/cmake/vecteur/VecteurRefuseOfast.cmake \
@@ -255,14 +265,15 @@ installation() {
         installe copie "$seul" "$travail/copie-installee/vecteur"
 }
 
-# README.md's install and uninstall commands, run on the build of the paquet
-# step, with a cpack run and an install elsewhere between them, each of which
-# rewrites the build's list of installed files: the uninstall must leave no
-# file in the prefix, and the other install whole.
-desinstallation() {
+# README.md's install and uninstall commands, run on a build of the source
+# tree installed once already, as the paquet way installs it, with a cpack run
+# and an install elsewhere between them, each of which rewrites the build's
+# list of installed files: the uninstall must leave no file in the prefix, and
+# the other install whole.
+facon_desinstallation() {
     local b=$travail/source prefixe=$travail/desinstalle ailleurs=$travail/installe-ailleurs
     local dossier=$travail/desinstallation installer desinstaller
-    [ -f "$b/CMakeCache.txt" ] || { echo "no build in $b: the paquet step did not run"; return 1; }
+    installer_source || return 1
     installer=$(grep -E '^cmake --install build/default --prefix <dir>' "$racine/README.md")
     desinstaller=$(grep -E '^xargs ' "$racine/README.md")
     [ "$(wc -l <<<"$installer")" -eq 1 ] && [ -n "$installer" ] && [ "$(wc -l <<<"$desinstaller")" -eq 1 ] &&
@@ -288,14 +299,7 @@ desinstallation() {
     echo "    the prefix holds no file; the other install is whole"
 }
 
-etape "paquet: find_package(vecteur) and find_package(Vecteur) on the installed package" paquet
-etape "partagee: BUILD_SHARED_LIBS=ON, a shared library that exports the constants, consumed" partagee
-etape "arbre: add_subdirectory of the whole source tree" arbre
-etape "copie: add_subdirectory(vecteur) from a copy of vecteur/ alone" copie
-etape "fetchcontent: FetchContent from a git repository, whole or its vecteur/ folder" fetchcontent
-etape "publique: the public include folder holds the header alone" publique
-etape "dossier: a copy of vecteur/ kept whole, README's plain command and a hostile one" dossier
-etape "plat: the two files copied flat beside the program, README's plain command and a hostile one" plat
-etape "installation: a project that adds Vecteur installs its files only when asked" installation
-etape "desinstallation: README.md's commands remove what cmake --install put in a prefix" desinstallation
-etapes_resume consumers
+declare -F "facon_$facon" >/dev/null || { echo "no such way: $facon" >&2; exit 2; }
+rm -rf "$travail"
+mkdir -p "$travail"
+"facon_$facon"

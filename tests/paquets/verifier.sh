@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # What each package must hold and do, checked on the packages themselves: the
 # Windows ZIP, the generic Linux .tar.gz and the two Debian packages,
-# vecteur-demo and libvecteur-dev. Makes them first through their workflow
-# presets (quick when the builds are up to date), then runs every check of the
-# table at the end, one line each, and fails if any check fails. Also checks
-# that the package paths the documents name are the packages'.
+# vecteur-demo and libvecteur-dev. Each check is a function verifier_<check>
+# below, run alone as `verifier.sh CHECK ARGS`, and a CTest test paquets.<name>
+# (their table is tests/paquets/verifications.cmake). `verifier.sh construire`
+# makes the packages through their workflow presets (quick when the builds are
+# up to date), which every other check reads; `verifier.sh construire_copies`
+# builds them again from copies of the tree, which the checks of reproducible
+# packages compare. Each check works in a folder of its own, emptied first, so
+# that checks run side by side.
 # Needs dpkg-dev, file, lintian, unzip, pkg-config, man, mingw-w64 and Wine.
-# usage: bash tests/paquets/verifier.sh [NAME...]   (only the checks named zip, demo,
-#        dev, deb, tgz, docs or export)
+# usage: bash tests/paquets/verifier.sh CHECK [ARGS...]
 set -uo pipefail
-etapes_choisies=("$@")
 racine=$(cd "$(dirname "$0")/../.." && pwd)
 # Where the packages are made: VECTEUR_PAQUETS_SORTIE (from CTest, the test's
 # own folder), or else the source tree's build/, as the README's commands make
@@ -18,45 +20,57 @@ racine=$(cd "$(dirname "$0")/../.." && pwd)
 # than by building that tree again.
 sortie=${VECTEUR_PAQUETS_SORTIE:-$racine/build}
 arbre_windows=${VECTEUR_ARBRE_WINDOWS:-$sortie/windows-x64}
-travail=$sortie/paquets-verification
-rm -rf "$travail"
-mkdir -p "$travail"
+# The checks' folders: construire's logs, the copies construire_copies builds,
+# and one folder for each other check and its arguments.
+verifications=$sortie/paquets-verification
+construction=$verifications/construire
+copies=$verifications/construire_copies
 fixture=$racine/tests/fixtures/demo.txt
-# shellcheck source=tests/etapes.sh
-source "$racine/tests/etapes.sh"
 
-# construire PACKAGE-PRESET CONFIGURE-PRESET FOLDER [built]: the steps of the
-# package's workflow preset, in FOLDER; only the last, with "built".
-construire() {
+# construire_paquet PACKAGE-PRESET CONFIGURE-PRESET FOLDER [built]: the steps
+# of the package's workflow preset, in FOLDER; only the last, with "built".
+construire_paquet() {
     echo "== $1, in $3"
     { { [ "${4:-}" = built ] || { cmake --preset "$2" -B "$3" && cmake --build "$3"; }; } &&
         cpack --preset "$1" --config "$3/CPackConfig.cmake" -B "$3"; } >"$travail/$1.log" 2>&1 || {
         tail -40 "$travail/$1.log"
-        exit 1
+        return 1
     }
 }
-cd "$racine" || exit 1
-construire package-deb package-deb "$sortie/package-deb"
-construire package-tgz package-tgz "$sortie/package-tgz"
-construire package-zip windows-x64 "$arbre_windows" ${VECTEUR_ARBRE_WINDOWS:+built}
+verifier_construire() { # the packages, which the other checks read
+    construire_paquet package-deb package-deb "$sortie/package-deb" &&
+        construire_paquet package-tgz package-tgz "$sortie/package-tgz" &&
+        construire_paquet package-zip windows-x64 "$arbre_windows" ${VECTEUR_ARBRE_WINDOWS:+built} || return 1
+    paquets_faits || return 1
+    echo "== version $version, $multiarch; packages:"
+    ls -l "$zip" "$tgz" "${deb[@]}"
+}
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/package-deb/CMakeCache.txt")
-IFS=. read -r majeure mineure correctif <<<"$version"
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-arch=$(dpkg --print-architecture)
-zip=$arbre_windows/vecteur-$version-win64.zip
-tgz=$sortie/package-tgz/vecteur-$version-Linux.tar.gz
-# The Debian packages: demo, vecteur-demo (the program and its manual page);
-# dev, libvecteur-dev (what a C++ user installs).
-declare -A nom_deb=([demo]=vecteur-demo [dev]=libvecteur-dev)
-declare -A deb=([demo]=$sortie/package-deb/vecteur-demo_${version}_$arch.deb
-    [dev]=$sortie/package-deb/libvecteur-dev_${version}_$arch.deb)
+# What the other checks know of the packages construire made: their version,
+# the machine's architecture, and their files.
+paquets_faits() {
+    [ -f "$sortie/package-deb/CMakeCache.txt" ] ||
+        { echo "no packages in $sortie: run verifier.sh construire first"; return 1; }
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$sortie/package-deb/CMakeCache.txt")
+    IFS=. read -r majeure mineure correctif <<<"$version"
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    arch=$(dpkg --print-architecture)
+    zip=$arbre_windows/vecteur-$version-win64.zip
+    tgz=$sortie/package-tgz/vecteur-$version-Linux.tar.gz
+    # The Debian packages: demo, vecteur-demo (the program and its manual
+    # page); dev, libvecteur-dev (what a C++ user installs).
+    declare -g -A nom_deb=([demo]=vecteur-demo [dev]=libvecteur-dev)
+    declare -g -A deb=([demo]=$sortie/package-deb/vecteur-demo_${version}_$arch.deb
+        [dev]=$sortie/package-deb/libvecteur-dev_${version}_$arch.deb)
+    local paquet
+    for paquet in "$zip" "$tgz" "${deb[@]}"; do
+        [ -f "$paquet" ] || { echo "no package $paquet: run verifier.sh construire first"; return 1; }
+    done
+}
 # Wine as the Windows tree's tests start it, without address randomisation
 # where setarch is found (cmake/mingw-w64-x86_64.cmake says why).
 wine=("$(command -v wine || command -v wine64)")
 if command -v setarch >/dev/null; then wine=(setarch -R "${wine[@]}"); fi
-echo "== version $version, $multiarch; packages:"
-ls -l "$zip" "$tgz" "${deb[@]}" || exit 1
 
 # The files each package must hold, and no other, relative to its
 # installation prefix (the ZIP's and the .tar.gz's top folder, /usr for a
@@ -122,7 +136,7 @@ lister() { # zip | demo | dev | tgz
     sed "s|^${haut//./\\.}||" "$travail/$1.liste" | grep -v '/$' | grep -v '^$' | sort
 }
 
-fichiers() { # zip | demo | dev | tgz: holds the files of its table, and no other
+verifier_fichiers() { # zip | demo | dev | tgz: holds the files of its table, and no other
     local liste manque de_trop
     liste=$(lister "$1") || { echo "$liste"; return 1; }
     manque=$(comm -23 <(fichiers_attendus "$1" | sort) <(echo "$liste"))
@@ -141,8 +155,12 @@ fichiers() { # zip | demo | dev | tgz: holds the files of its table, and no othe
     [ -z "$manque$de_trop" ]
 }
 
-readme_zip() { # README.txt: CR LF line ends, and says how to start the program
-    unzip -p "$zip" "vecteur-$version-win64/README.txt" >"$travail/README.txt" || return 1
+readme_txt() { # the ZIP's README.txt, into $travail/README.txt
+    unzip -p "$zip" "vecteur-$version-win64/README.txt" >"$travail/README.txt"
+}
+
+verifier_readme_zip() { # README.txt: CR LF line ends, and says how to start the program
+    readme_txt || return 1
     local lignes crlf
     lignes=$(tr -cd '\n' <"$travail/README.txt" | wc -c)
     crlf=$(grep -c $'\r$' "$travail/README.txt")
@@ -171,7 +189,7 @@ readme_zip() { # README.txt: CR LF line ends, and says how to start the program
 # CR LF line ends, the .tar.gz as it is; each .deb as Debian's machine-readable
 # copyright file, whose License: MIT paragraph holds LICENSE's text after its
 # copyright line, and whose Copyright field holds that line's holders.
-licence() { # zip | demo | dev | tgz
+verifier_licence() { # zip | demo | dev | tgz
     local texte=$travail/licence-$1.txt
     if [ "$1" = tgz ]; then
         tar -xzOf "$tgz" "vecteur-$version-Linux/share/doc/vecteur/LICENSE" >"$texte" || return 1
@@ -230,7 +248,7 @@ comparer() { # file obtained, lf | crlf
     fi
 }
 
-exe_seul() { # the .exe unpacked alone, under Wine, no console, no stdin
+verifier_exe_seul() { # the .exe unpacked alone, under Wine, no console, no stdin
     local dossier=$travail/exe-seul
     mkdir -p "$dossier"
     unzip -q -j "$zip" "vecteur-$version-win64/bin/vecteur-demo.exe" -d "$dossier" || return 1
@@ -243,7 +261,7 @@ exe_seul() { # the .exe unpacked alone, under Wine, no console, no stdin
     comparer "$travail/exe-seul.txt" crlf
 }
 
-sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, exact
+verifier_sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, exact
     local sdk=$travail/sdk
     mkdir -p "$sdk" && unzip -q "$zip" -d "$sdk" || return 1
     # The toolchain file confines find_package to the MinGW-w64 root, so the
@@ -266,7 +284,7 @@ sdk_zip() { # a Windows program built against the unzipped SDK runs under Wine, 
 # one that shows a vector, imports the C++ runtime's DLLs, and README.txt
 # names each of them; linked with -static, as the demo is, it imports only
 # what Windows has.
-dll_zip() {
+verifier_dll_zip() {
     local sdk=$travail/sdk-dll cxx
     mkdir -p "$sdk" && unzip -q -o "$zip" -d "$sdk" || return 1
     local haut=$sdk/vecteur-$version-win64
@@ -289,6 +307,7 @@ dll_zip() {
     echo "    default options: $(tr '\n' ' ' <<<"$defaut"); -static: ${statique:-none}"
     [ -n "$defaut" ] || { echo "with the default options the program needs no DLL: README.txt is wrong"; echec=1; }
     [ -z "$statique" ] || { echo "linked with -static, it still needs $statique"; echec=1; }
+    readme_txt || return 1
     tr -d '\r' <"$travail/README.txt" | tr '\n' ' ' >"$travail/README.ligne"
     for dll in $defaut; do
         grep -q -i -F "$dll" "$travail/README.ligne" || { echo "README.txt does not name $dll"; echec=1; }
@@ -297,7 +316,7 @@ dll_zip() {
     return $echec
 }
 
-champs_deb() { # demo | dev: the control fields
+verifier_champs_deb() { # demo | dev: the control fields
     local paquets champ motif valeur echec=0 paquet=${deb[$1]}
     while read -r paquets champ motif; do
         [[ ",$paquets," == *",$1,"* ]] || continue
@@ -334,7 +353,7 @@ EOF
 # The installed manual page names the version in its footer; the page in the
 # source folder, which the README shows with man ./paquets/vecteur-demo.1, is
 # no template: no @NAME@ token shows in it.
-pages_man() {
+verifier_pages_man() {
     deballer_deb demo || return 1
     local entete
     entete=$(zcat "$travail/racine-demo/usr/share/man/man1/vecteur-demo.1.gz" | head -1) || return 1
@@ -354,7 +373,7 @@ pages_man() {
 # The packages README.md and BUILDING.md name (build/..., <version> and <arch>
 # standing for the release's and the machine's) are the ones the workflows
 # make, and the ZIP's program is where they say it is in the ZIP.
-chemins_documents() {
+verifier_chemins_documents() {
     local chemin dossier reel echec=0 n=0
     while read -r chemin; do
         chemin=${chemin//<version>/$version}
@@ -389,14 +408,17 @@ chemins_documents() {
 deballer_deb() { # demo | dev
     [ -d "$travail/racine-$1" ] || dpkg -x "${deb[$1]}" "$travail/racine-$1"
 }
+deballer_tgz() { # the .tar.gz, into $travail/tgz
+    [ -d "$travail/tgz" ] || { mkdir -p "$travail/tgz" && tar -xzf "$tgz" -C "$travail/tgz"; }
+}
 
-programme() { # deb | tgz: unpacked, its program writes the twenty lines and exits 0
+verifier_programme() { # deb | tgz: unpacked, its program writes the twenty lines and exits 0
     local bin
     if [ "$1" = deb ]; then
         deballer_deb demo || return 1
         bin=$travail/racine-demo/usr/bin/vecteur-demo
     else
-        mkdir -p "$travail/tgz" && tar -xzf "$tgz" -C "$travail/tgz" || return 1
+        deballer_tgz || return 1
         bin=$travail/tgz/vecteur-$version-Linux/bin/vecteur-demo
     fi
     local code=0
@@ -414,7 +436,7 @@ configurer_consommateur() { # name, prefix, request[, package name: vecteur or V
         -DCMAKE_CXX_FLAGS="-march=native -ffp-contract=fast -fno-trapping-math" >"$travail/$1.log" 2>&1
 }
 
-versions() { # find_package(vecteur <request>) against the unpacked -dev package
+verifier_versions() { # find_package(vecteur <request>) against the unpacked -dev package
     deballer_deb dev || return 1
     local demande resultat n=0 echec=0 dossier
     local attendu=$travail/racine-dev/usr/lib/$multiarch/cmake/vecteur
@@ -455,14 +477,14 @@ EOF
     return $echec
 }
 
-consommateur() { # deb | tgz: consumers built against it, by either name, run and are exact
+verifier_consommateur() { # deb | tgz: consumers built against it, by either name, run and are exact
     local prefixe nom b
     if [ "$1" = deb ]; then
         deballer_deb dev || return 1
         prefixe=$travail/racine-dev/usr
     else
+        deballer_tgz || return 1
         prefixe=$travail/tgz/vecteur-$version-Linux
-        [ -d "$prefixe" ] || { tar -xzf "$tgz" -C "$travail/tgz" || return 1; }
     fi
     for nom in vecteur Vecteur; do
         b=consommateur-$1-$nom
@@ -476,7 +498,7 @@ consommateur() { # deb | tgz: consumers built against it, by either name, run an
     done
 }
 
-pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is exact
+verifier_pkgconfig_deb() { # vecteur.pc where pkg-config looks; a build with its flags is exact
     local dossier=/usr/lib/$multiarch/pkgconfig
     pkg-config --variable pc_path pkg-config | tr ':' '\n' | grep -q -x "$dossier" ||
         { echo "pkg-config does not look in $dossier"; return 1; }
@@ -512,7 +534,7 @@ refus_cpack() {
     grep -F -A1 "$4" "$journal" | sed 's/^ */    /'
 }
 
-deb_hors_usr() { # cpack refuses a .deb from a build configured for another prefix
+verifier_deb_hors_usr() { # cpack refuses a .deb from a build configured for another prefix
     local b=$travail/prefixe-opt
     cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/opt/vecteur -DVECTEUR_BUILD_TESTS=OFF \
         -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 || { tail -20 "$b.log"; return 1; }
@@ -522,7 +544,7 @@ deb_hors_usr() { # cpack refuses a .deb from a build configured for another pref
 # cpack refuses to make the .deb packages when a tool that writes their control
 # fields is not on the PATH, naming the Debian package to install, and makes
 # none: dpkg (the architecture), file and dpkg-shlibdeps (the Depends field).
-outils_deb() {
+verifier_outils_deb() {
     local outil paquet echec=0
     while read -r outil paquet; do
         local chemin=$travail/sans-$outil dossier
@@ -558,17 +580,17 @@ EOF
     return $echec
 }
 
-# The package workflow, which made the .deb packages above, prints no line
+# The package workflow, which construire ran to make the .deb packages, prints no line
 # that reads like a fault: no warning, no field "not set". A word that is part
 # of an option (-Werror=format-security in the preset's flags) is no fault.
-sortie_deb() {
-    local lignes
-    lignes=$(grep -i -E '(^|[^-=[:alnum:]])(warning|error)|not set|not found|no dependencies' "$travail/package-deb.log")
+verifier_sortie_deb() {
+    local lignes journal=$construction/package-deb.log
+    lignes=$(grep -i -E '(^|[^-=[:alnum:]])(warning|error)|not set|not found|no dependencies' "$journal")
     [ -z "$lignes" ] || { echo "the package-deb steps printed:"; echo "$lignes"; return 1; }
-    echo "    $(wc -l <"$travail/package-deb.log") lines, none a warning"
+    echo "    $(wc -l <"$journal") lines, none a warning"
 }
 
-dll_refusee() { # BUILD_SHARED_LIBS=ON for Windows is refused at configure, saying what to change
+verifier_dll_refusee() { # BUILD_SHARED_LIBS=ON for Windows is refused at configure, saying what to change
     local b=$travail/dll
     if cmake -S "$racine" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/mingw-w64-x86_64.cmake" \
         -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF >"$b.log" 2>&1; then
@@ -582,7 +604,7 @@ dll_refusee() { # BUILD_SHARED_LIBS=ON for Windows is refused at configure, sayi
     [ -n "$message" ] || { tail -20 "$b.log"; return 1; }
 }
 
-deb_partagee() { # cpack refuses the .deb from a build of the shared library
+verifier_deb_partagee() { # cpack refuses the .deb from a build of the shared library
     local b=$travail/partagee-usr
     cmake -S "$racine" -B "$b" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON -DVECTEUR_BUILD_TESTS=OFF \
         -DVECTEUR_TEST_WINDOWS=OFF >"$b.log" 2>&1 && cmake --build "$b" >>"$b.log" 2>&1 ||
@@ -590,14 +612,14 @@ deb_partagee() { # cpack refuses the .deb from a build of the shared library
     refus_cpack DEB "$b" "$b/paquets" "The .deb packages hold the static library"
 }
 
-tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
+verifier_tgz_usr() { # cpack refuses a .tar.gz from the Debian build, whose folders are Debian's
     refus_cpack TGZ "$sortie/package-deb" "$travail/tgz-usr" \
         "The .tar.gz needs a build configured with CMAKE_INSTALL_LIBDIR=lib"
 }
 
 # demo | dev: no error and no warning; notes are shown, and the overrides,
 # none of which may be unused: an override that silences nothing is stale.
-lintian_deb() {
+verifier_lintian_deb() {
     local code=0 journal=$travail/lintian-$1.txt
     lintian --fail-on error,warning --info --display-info "${deb[$1]}" >"$journal" 2>&1 || code=$?
     grep -v '^running with root privileges' "$journal" | grep -v '^N:' | sed 's/^/    /'
@@ -668,7 +690,7 @@ fichiers_dpkg() { # root, demo | dev: fails unless each file of the package is t
         [ -f "$1/usr/$chemin" ] || { echo "missing after dpkg -i: /usr/$chemin"; return 1; }
     done < <(fichiers_attendus "$2")
 }
-installation_dpkg() {
+verifier_installation_dpkg() {
     local bac=$travail/dpkg cas paquet autre
     for cas in demo dev "demo dev" "dev demo"; do
         echo "  $cas:"
@@ -723,23 +745,22 @@ reproductible_arbre() { # folder: a copy of this repository with this tree's tra
         tar -C "$1" -xf -
 }
 reproductible_archive() { # the source tarball, unpacked into each of the export folders
-    local source=$travail/reproductible/source temps
+    local source=$copies/source temps
     reproductible_arbre "$source" || return 1
     temps=$(git -C "$racine" log -1 --format=%ct) || return 1
     git -C "$source" add -A &&
         GIT_COMMITTER_DATE="@$temps +0000" git -C "$source" -c user.name=verifier \
             -c user.email=verifier@localhost commit -q --allow-empty -m "the tree as it is" &&
-        git -C "$source" archive --format=tar.gz --prefix=vecteur/ HEAD >"$travail/reproductible/vecteur.tar.gz" ||
+        git -C "$source" archive --format=tar.gz --prefix=vecteur/ HEAD >"$copies/vecteur.tar.gz" ||
         return 1
     local arbre
     for arbre in "${exports[@]}"; do
-        mkdir -p "${arbre%/vecteur}" && tar -xzf "$travail/reproductible/vecteur.tar.gz" -C "${arbre%/vecteur}" ||
+        mkdir -p "${arbre%/vecteur}" && tar -xzf "$copies/vecteur.tar.gz" -C "${arbre%/vecteur}" ||
             return 1
         [ ! -e "$arbre/.git" ] || { echo "$arbre has a .git"; return 1; }
     done
 }
-reproductible_construire() { # once, for the rows below: every tree built at once
-    [ -f "$travail/reproductible/fait" ] && return 0
+verifier_construire_copies() { # every copy built at once, for the checks below
     local arbre pids=() echec=0
     for arbre in "${clones[@]}"; do reproductible_arbre "$arbre" || return 1; done
     reproductible_archive || return 1
@@ -762,18 +783,21 @@ reproductible_construire() { # once, for the rows below: every tree built at onc
         echo "${arbre[$i]}:"
         tail -30 "${arbre[$i]}.log"
     done
-    [ "$echec" -eq 0 ] && touch "$travail/reproductible/fait"
+    [ "$echec" -eq 0 ] && touch "$copies/fait"
 }
-date_archive() { # the tarball's paquets/date-source holds the commit time
-    reproductible_construire || return 1
+copies_faites() {
+    [ -f "$copies/fait" ] || { echo "no copies built in $copies: run verifier.sh construire_copies first"; return 1; }
+}
+verifier_date_archive() { # the tarball's paquets/date-source holds the commit time
+    copies_faites || return 1
     local attendu obtenu
     attendu=$(git -C "$racine" log -1 --format=%ct)
     obtenu=$(head -1 "${exports[0]}/paquets/date-source")
     echo "    paquets/date-source: $obtenu; the last commit: $attendu"
     [ "$obtenu" = "$attendu" ]
 }
-reproductible() { # zip | demo | dev | tgz: the same bytes from every build and this tree
-    reproductible_construire || return 1
+verifier_reproductible() { # zip | demo | dev | tgz: the same bytes from every build and this tree
+    copies_faites || return 1
     local chemin propre
     case $1 in
     zip) chemin=build/windows-x64/vecteur-$version-win64.zip propre=$zip ;;
@@ -788,49 +812,20 @@ reproductible() { # zip | demo | dev | tgz: the same bytes from every build and 
     [ "$echec" -eq 0 ] || echo "the $1 packages differ"
     return $echec
 }
-clones=("$travail/reproductible/a/vecteur" "$travail/reproductible/deuxieme-clone/b/vecteur")
-exports=("$travail/reproductible/c/vecteur" "$travail/reproductible/archive-deux/d/vecteur")
+clones=("$copies/a/vecteur" "$copies/deuxieme-clone/b/vecteur")
+exports=("$copies/c/vecteur" "$copies/archive-deux/d/vecteur")
 
-verifications=(
-    "zip: holds the program, README.txt, the header and the library, and no other file|fichiers zip"
-    "zip: README.txt, CR LF, says how to start it, names the oldest Windows|readme_zip"
-    "zip: README.txt names the DLLs a program built with MinGW's defaults needs|dll_zip"
-    "zip: LICENSE.txt, the MIT licence of LICENSE with CR LF line ends|licence zip"
-    "zip: its exe alone runs under Wine without a console, CR LF lines, status 0|exe_seul"
-    "zip: a Windows program built against it with fast-math flags is exact|sdk_zip"
-    "zip: a build of Vecteur as a DLL (BUILD_SHARED_LIBS=ON) is refused, saying what to change|dll_refusee"
-    "demo: control fields (dpkg-deb --field)|champs_deb demo"
-    "dev: control fields (dpkg-deb --field)|champs_deb dev"
-    "demo: its files, the program and its manual page, nothing outside /usr|fichiers demo"
-    "dev: its files, header, library, CMake and pkg-config, nothing outside /usr|fichiers dev"
-    "demo: dpkg -x, its program writes the twenty lines, status 0|programme deb"
-    "demo: its manual page names the version, the source page no template token|pages_man"
-    "dev: find_package(vecteur <version>) accepts and refuses|versions"
-    "dev: consumers, find_package(vecteur) and (Vecteur), with fast-math flags exact, see the version|consommateur deb"
-    "dev: pkg-config finds vecteur.pc, a build with its flags is exact|pkgconfig_deb"
-    "demo: its copyright file, machine-readable, holds the MIT licence|licence demo"
-    "dev: its copyright file, machine-readable, holds the MIT licence|licence dev"
-    "demo: lintian reports no error and no warning|lintian_deb demo"
-    "dev: lintian reports no error and no warning|lintian_deb dev"
-    "deb: each installs and removes alone and beside the other (dpkg --root)|installation_dpkg"
-    "deb: cpack refuses one from a build configured for another prefix|deb_hors_usr"
-    "deb: cpack refuses them from a build of the shared library (BUILD_SHARED_LIBS=ON)|deb_partagee"
-    "deb: cpack refuses them without dpkg, file or dpkg-shlibdeps, naming the package|outils_deb"
-    "deb: their workflow prints no warning|sortie_deb"
-    "tgz: its files in lib/, nothing Debian's, nothing outside its top folder|fichiers tgz"
-    "tgz: unpacked, its program writes the twenty lines, status 0|programme tgz"
-    "tgz: its LICENSE is the MIT licence of LICENSE|licence tgz"
-    "tgz: consumers, find_package(vecteur) and (Vecteur), against the unpacked folder, exact|consommateur tgz"
-    "tgz: cpack refuses one from the build for /usr, whose folders are Debian's|tgz_usr"
-    "docs: the package paths README.md and BUILDING.md name are the packages'|chemins_documents"
-    "export: the source tarball's paquets/date-source holds the commit time|date_archive"
-    "zip: reproducible, the same bytes from two clones and two source tarballs|reproductible zip"
-    "demo: reproducible, the same bytes from two clones and two source tarballs|reproductible demo"
-    "dev: reproducible, the same bytes from two clones and two source tarballs|reproductible dev"
-    "tgz: reproducible, the same bytes from two clones and two source tarballs|reproductible tgz"
-)
-for ligne in "${verifications[@]}"; do
-    read -r -a commande <<<"${ligne#*|}"
-    etape "${ligne%%|*}" "${commande[@]}"
-done
-etapes_resume packages
+[ $# -ge 1 ] || { echo "usage: $0 CHECK [ARGS...]" >&2; exit 2; }
+verification=$1
+shift
+declare -F "verifier_$verification" >/dev/null || { echo "no such check: $verification" >&2; exit 2; }
+travail=$verifications/$verification
+[ $# -eq 0 ] || travail+=$(printf -- '-%s' "$@")
+rm -rf "$travail"
+mkdir -p "$travail"
+cd "$racine" || exit 1
+case $verification in
+construire | construire_copies) ;;
+*) paquets_faits || exit 1 ;;
+esac
+"verifier_$verification" "$@"
