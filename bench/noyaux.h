@@ -18,31 +18,19 @@ struct Trois {
     float z;
 };
 
-// Operands a, b, c and results o (vectors) or d (scalar products), all of
-// the same length.
+// Operands a, b, c and results o (vectors) or d (scalar products), n of
+// each. Every side's arrays are the same memory, with the same values
+// (bench_vecteur.cpp). A loop copies them first (const auto [a, b, c, o, r,
+// n] = d): read through d at each step, after a store that might change them,
+// they would keep it from being vectorised.
 template <typename T> struct Donnees {
-    std::vector<T> a;
-    std::vector<T> b;
-    std::vector<T> c;
-    std::vector<T> o;
-    std::vector<double> d;
-};
-
-// The data's pointers and length, read once: a loop that reads them through
-// the vectors at each step, after a store that might change them, would not
-// be vectorised.
-template <typename T> struct Pointeurs {
-    const T *a;
-    const T *b;
-    const T *c;
+    T *a;
+    T *b;
+    T *c;
     T *o;
     double *d;
     std::size_t n;
 };
-
-template <typename T> Pointeurs<T> pointeurs(Donnees<T> &d) {
-    return {d.a.data(), d.b.data(), d.c.data(), d.o.data(), d.d.data(), d.o.size()};
-}
 
 // A kernel and the name of its benchmark.
 template <typename T> struct Noyau {

@@ -11,7 +11,7 @@ namespace {
 using D = Donnees<Trois>;
 
 void somme(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         o[i].x = a[i].x + b[i].x;
         o[i].y = a[i].y + b[i].y;
@@ -19,7 +19,7 @@ void somme(D &d) {
     }
 }
 void sommeDeTrois(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         o[i].x = a[i].x + b[i].x + c[i].x;
         o[i].y = a[i].y + b[i].y + c[i].y;
@@ -28,7 +28,7 @@ void sommeDeTrois(D &d) {
 }
 // b x a, the argument on the left, as Vecteur's produitVectoriel.
 void produitVectoriel(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         o[i].x = b[i].y * a[i].z - a[i].y * b[i].z;
         o[i].y = a[i].x * b[i].z - b[i].x * a[i].z;
@@ -36,20 +36,20 @@ void produitVectoriel(D &d) {
     }
 }
 void produitScalaire(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         r[i] = static_cast<double>(a[i].x * b[i].x + a[i].y * b[i].y + a[i].z * b[i].z);
     }
 }
 
 void sommeUneAUne(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         Trois r{d.a[i].x + d.a[i + 1].x, d.a[i].y + d.a[i + 1].y, d.a[i].z + d.a[i + 1].z};
         benchmark::DoNotOptimize(r);
     }
 }
 void produitVectorielUnAUn(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         const Trois &p = d.a[i];
         const Trois &q = d.a[i + 1];
         Trois r{q.y * p.z - p.y * q.z, p.x * q.z - q.x * p.z, q.x * p.y - p.x * q.y};
@@ -57,7 +57,7 @@ void produitVectorielUnAUn(D &d) {
     }
 }
 void produitScalaireUnAUn(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         const Trois &p = d.a[i];
         const Trois &q = d.a[i + 1];
         double r = static_cast<double>(p.x * q.x + p.y * q.y + p.z * q.z);
@@ -65,7 +65,7 @@ void produitScalaireUnAUn(D &d) {
     }
 }
 void egaliteUneAUne(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         const Trois &p = d.a[i];
         const Trois &q = d.a[i + 1];
         bool r = p.x == q.x && p.y == q.y && p.z == q.z;
@@ -73,7 +73,7 @@ void egaliteUneAUne(D &d) {
     }
 }
 void inegaliteUneAUne(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         const Trois &p = d.a[i];
         const Trois &q = d.a[i + 1];
         bool r = !(p.x == q.x && p.y == q.y && p.z == q.z);

@@ -25,56 +25,56 @@ bool egal(Trois r, Trois a) {
 }
 
 void somme(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         o[i] = plus(a[i], b[i]);
     }
 }
 void sommeDeTrois(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         o[i] = plus(plus(a[i], b[i]), c[i]);
     }
 }
 void produitVectoriel(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         o[i] = vectoriel(a[i], b[i]);
     }
 }
 void produitScalaire(D &d) {
-    const auto [a, b, c, o, r, n] = pointeurs(d);
+    const auto [a, b, c, o, r, n] = d;
     for (std::size_t i = 0; i < n; ++i) {
         r[i] = scalaire(a[i], b[i]);
     }
 }
 
 void sommeUneAUne(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         Trois r = plus(d.a[i], d.a[i + 1]);
         benchmark::DoNotOptimize(r);
     }
 }
 void produitVectorielUnAUn(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         Trois r = vectoriel(d.a[i], d.a[i + 1]);
         benchmark::DoNotOptimize(r);
     }
 }
 void produitScalaireUnAUn(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         double r = scalaire(d.a[i], d.a[i + 1]);
         benchmark::DoNotOptimize(r);
     }
 }
 void egaliteUneAUne(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         bool r = egal(d.a[i], d.a[i + 1]);
         benchmark::DoNotOptimize(r);
     }
 }
 void inegaliteUneAUne(D &d) {
-    for (std::size_t i = 0; i + 1 < d.a.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < d.n; ++i) {
         bool r = !egal(d.a[i], d.a[i + 1]);
         benchmark::DoNotOptimize(r);
     }
