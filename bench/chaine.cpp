@@ -2,7 +2,10 @@
 // floats, the same formulas in the same order: each step's sum, vector
 // product, scalar product and comparisons take the previous step's result.
 // The same arithmetic: by hand too, each product is rounded before it is
-// summed (contraction off in that function alone).
+// summed (contraction off in that function alone). The two loops are written
+// alike down to the comparisons' two named results: g++ compiles the same
+// comparisons without a branch when they are summed in one expression, and
+// with branches when named, about ten instructions a step apart.
 // bench/instructions.py counts the instructions each function executes
 // (valgrind's callgrind), so that the barriers' cost shows where timing
 // cannot tell it from the rest. Exits with the two results' agreement.
@@ -28,7 +31,9 @@ __attribute__((noinline)) double chaineVecteur(const Vecteur *a, std::size_t n) 
         const Vecteur u = s + a[i];
         s = u.produitVectoriel(a[i - 1]);
         t += s.produitScalaire(a[i]);
-        egaux += (s == u ? 1 : 0) + (s != a[i] ? 1 : 0);
+        const bool egal = s == u;
+        const bool different = s != a[i];
+        egaux += (egal ? 1 : 0) + (different ? 1 : 0);
     }
     return t + egaux;
 }
