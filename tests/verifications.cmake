@@ -5,9 +5,6 @@
 # this machine lacks leaves it out, with the reason. Those whose result does
 # not depend on this tree's compiler or flags are also labelled once: CI runs
 # them in one tree only.
-find_program(VECTEUR_BASH bash)
-find_program(VECTEUR_PYTHON3 python3)
-set(sans_bash "bash not found")
 
 # The header and its source built by hand, with a plain command line, with g++
 # and clang++ for every architecture (tests/a_la_main/verifier.sh).

@@ -24,13 +24,14 @@ set(vecteur_facons
     installation
     # README.md's commands remove what cmake --install put in a prefix
     desinstallation)
-find_program(VECTEUR_BASH bash)
+set(laisse "${vecteur_natif_laisse}")
+if(NOT laisse AND NOT VECTEUR_BASH)
+    set(laisse "${sans_bash}")
+endif()
 foreach(facon IN LISTS vecteur_facons)
     set(test consommateurs.${facon})
-    if(vecteur_natif_laisse)
-        vecteur_test_laisse(${test} "${vecteur_natif_laisse}")
-    elseif(NOT VECTEUR_BASH)
-        vecteur_test_laisse(${test} "bash not found")
+    if(laisse)
+        vecteur_test_laisse(${test} "${laisse}")
     else()
         add_test(NAME ${test} COMMAND ${VECTEUR_BASH} ${CMAKE_CURRENT_LIST_DIR}/facons.sh ${facon}
                                       ${CMAKE_CURRENT_BINARY_DIR}/consommateurs/${facon})

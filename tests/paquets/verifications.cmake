@@ -92,7 +92,10 @@ set(vecteur_verifications_construction "construire|construire" "construire_copie
 # The packages are made in the tests' own folder; the ZIP in the native
 # suite's Windows tree where it has one (tests/CMakeLists.txt), rather than by
 # building that tree twice.
-find_program(VECTEUR_BASH bash)
+set(laisse "${vecteur_natif_laisse}")
+if(NOT laisse AND NOT VECTEUR_BASH)
+    set(laisse "${sans_bash}")
+endif()
 set(environnement VECTEUR_PAQUETS_SORTIE=${CMAKE_CURRENT_BINARY_DIR}/paquets/verifier)
 if(TARGET windows-x64)
     list(APPEND environnement VECTEUR_ARBRE_WINDOWS=${arbre_windows})
@@ -106,10 +109,8 @@ foreach(groupe IN ITEMS construction paquets copies)
         list(GET ligne 0 test)
         list(GET ligne 1 commande)
         set(test paquets.${test})
-        if(vecteur_natif_laisse)
-            vecteur_test_laisse(${test} "${vecteur_natif_laisse}")
-        elseif(NOT VECTEUR_BASH)
-            vecteur_test_laisse(${test} "bash not found")
+        if(laisse)
+            vecteur_test_laisse(${test} "${laisse}")
         else()
             separate_arguments(commande UNIX_COMMAND "${commande}")
             add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E env ${environnement}
