@@ -196,6 +196,16 @@ private:
     bool fini_ = false;
 };
 
+// Whether the session's demo waits in the one-key mode; if not, a failure of
+// the case, with what the demo wrote.
+bool attendUneTouche(const Session &session) {
+    if (!session.enAttente()) {
+        ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+        return false;
+    }
+    return true;
+}
+
 // After a key: the wait ended with status 0, the user's settings are back,
 // and `reste`, what was typed behind the key, is left for the shell.
 void verifierFinApresTouche(Session &session, const std::string &reste) {
@@ -280,8 +290,7 @@ TEST(AttenteTouche, ToutesLesTouches) {
         for (const auto &cas : touches) {
             SCOPED_TRACE(std::string(cas.nom) + ", " + depart.nom);
             Session session(depart.ajustement);
-            if (!session.enAttente()) {
-                ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            if (!attendUneTouche(session)) {
                 continue;
             }
             auto morceaux = cas.morceaux;
@@ -322,8 +331,7 @@ TEST(AttenteTouche, ReglagesPendantLAttente) {
     for (const auto &depart : departs) {
         SCOPED_TRACE(depart.nom);
         Session session(depart.ajustement);
-        if (!session.enAttente()) {
-            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+        if (!attendUneTouche(session)) {
             continue;
         }
         termios attendus = session.reglagesAvant();
@@ -397,8 +405,7 @@ TEST(AttenteTouche, SignauxRestaurentLeTerminal) {
             continue;
         }
         Session session;
-        if (!session.enAttente()) {
-            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+        if (!attendUneTouche(session)) {
             continue;
         }
         if (kill(session.pid(), signal) != 0) {
@@ -443,8 +450,7 @@ TEST(AttenteTouche, ReglagesDeLUtilisateur) {
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         Session session(c.ajustement);
-        if (!session.enAttente()) {
-            ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+        if (!attendUneTouche(session)) {
             continue;
         }
         session.taper(c.touche + "z");
@@ -531,8 +537,7 @@ TEST(AttenteTouche, DansUnEspaceDeProcessus) {
         lancement.tapeAvant = c.tapeAvant;
         Session session(lancement);
         if (c.tapeAvant.empty()) {
-            if (!session.enAttente()) {
-                ADD_FAILURE() << "no one-key mode; output so far: " << session.texte();
+            if (!attendUneTouche(session)) {
                 continue;
             }
             session.taper("\xc3\xa9z");
