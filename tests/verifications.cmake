@@ -133,7 +133,9 @@ add_test(NAME lint.laisses
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/laisses/verifier.cmake)
 
 set_tests_properties(lint.clang_format lint.laisses PROPERTIES LABELS "lint;once")
-set_tests_properties(lint.clang_tidy PROPERTIES LABELS lint)
+# Its findings do not depend on the tree's flags, but it needs a clang++
+# tree: CI runs it (label tidy) in one of them.
+set_tests_properties(lint.clang_tidy PROPERTIES LABELS "lint;tidy")
 
 # The benchmark builds and runs (a short run; its figures are for information,
 # bench/comparer.py holds its configurations).
